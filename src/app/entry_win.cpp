@@ -3,11 +3,14 @@
 #include <ole2.h>
 
 #include "app/messages.h"
+#include "app/switches.h"
 #include "lang/language_file.h"
 #include "lang/local_strings.h"
 #include "resources/resource_ids.h"
 #include "support/config.h"
+#include "support/handles.h"
 #include "uninstall/uninstall.h"
+#include "support/program_path.h"
 
 bool SilentMode = false;
 HICON ProgramIcon = nullptr;
@@ -26,8 +29,7 @@ class ProgramSwitchActions final : public SwitchActions {
 
 void ShowHandDeletionMessage() {
   char path[config::kPathSize];
-  const DWORD got = GetModuleFileNameA(nullptr, path, sizeof(path));
-  if (got == 0 || got >= sizeof(path)) path[0] = '\0';
+  GetProgramPath(path, sizeof(path));
   char ownFormat[config::kStringSize];
   GetOwnString(IDS_DELETE_BY_HAND, ownFormat, sizeof(ownFormat));
   char text[config::kStringSize];
@@ -36,11 +38,11 @@ void ShowHandDeletionMessage() {
   MessageBoxA(nullptr, text, GetLocalString(IDS_CAPTION), MB_SETFOREGROUND | MB_ICONINFORMATION);
 }
 
-int RunProgram(HINSTANCE instance, const char* arguments) {
+int ProgramMain(HINSTANCE instance, const char* arguments) {
   g_extResource.LoadModule(instance);
   g_languageResources.Init("uninstall.lng");
   OleInitialize(nullptr);
-  HMODULE richEdit = LoadLibraryA("riched32.dll");
+  ModuleHandle richEdit(LoadLibraryA("riched32.dll"));
   ProgramIcon = LoadIconA(ResourceModule, "KVXICON");
   DialogBoldFont = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0,
                                "MS Sans Serif");
@@ -48,9 +50,9 @@ int RunProgram(HINSTANCE instance, const char* arguments) {
   ProgramSwitchActions actions;
   const SwitchScan scan = ScanSwitches(arguments, actions);
   if (scan.silent) SilentMode = true;
-  if (scan.switchCount == 0) RunUninstall();
+  if (scan.switchCount == 0) RunUninstall(SilentMode);
 
-  if (richEdit) FreeLibrary(richEdit);
+  richEdit.Free();
   OleUninitialize();
   if (DialogBoldFont) DeleteObject(DialogBoldFont);
   return 0;

@@ -1,10 +1,8 @@
 #include "app/switches.h"
 
+#include "support/text.h"
+
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Compares only as many characters as the word has, so /waiting is /wait.
 bool StartsWithWord(const char* text, const char* word) {

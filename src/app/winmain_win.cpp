@@ -3,5 +3,5 @@
 #include "app/entry.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
-  return RunProgram(instance, arguments ? arguments : "");
+  return ProgramMain(instance, arguments ? arguments : "");
 }

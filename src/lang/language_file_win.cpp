@@ -8,6 +8,7 @@
 #include "support/config.h"
 #include "support/file.h"
 #include "support/text.h"
+#include "support/program_path.h"
 
 void LanguageResources::Init(const char* fileName) {
   ReadMessageSection(fileName);
@@ -19,12 +20,7 @@ void LanguageResources::ReadMessageSection(const char* fileName) {
   if (std::strchr(fileName, '\\')) {
     if (!CopyText(path, sizeof(path), fileName)) return;
   } else {
-    const DWORD got = GetModuleFileNameA(nullptr, path, sizeof(path));
-    if (got == 0 || got >= sizeof(path)) return;
-    char* slash = std::strrchr(path, '\\');
-    if (!slash) return;
-    slash[1] = '\0';
-    if (!AppendWhole(path, sizeof(path), fileName)) return;
+    if (!GetSiblingPath(fileName, path, sizeof(path))) return;
   }
 
   File file;

@@ -3,6 +3,7 @@
 #include "lang/language_file.h"
 #include "support/config.h"
 #include "support/text.h"
+#include "support/program_path.h"
 
 HINSTANCE ResourceModule = nullptr;
 HINSTANCE ProgramInstance = nullptr;
@@ -20,10 +21,7 @@ void ExtResource::LoadModule(HINSTANCE programInstance) {
   ProgramInstance = programInstance;
   ResourceModule = programInstance;
   char path[config::kPathSize];
-  const DWORD got = GetModuleFileNameA(nullptr, path, sizeof(path));
-  if (got == 0 || got >= sizeof(path)) return;
-  *NamePosition(path) = '\0';
-  if (!AppendWhole(path, sizeof(path), kLanguageModuleName)) return;
+  if (!GetSiblingPath(kLanguageModuleName, path, sizeof(path))) return;
   module_ = LoadLibraryA(path);
   if (module_) {
     ResourceModule = module_;

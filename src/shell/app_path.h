@@ -12,13 +12,3 @@ void RegisterUninstaller();
 void RegisterAppPathFor(const char* programPath);
 void RegisterUninstallerFor(const char* programPath);
 
-// `name` in the folder of `programPath`: the program's name part replaced.
-// False, with `out` empty, when the program path has no folder part or the
-// result does not fit `size` bytes; a bare name would resolve under the
-// current folder.
-bool ComposeSiblingPath(const char* programPath, const char* name, char* out, int size);
-
-// The path in double quotes, so that a path with blanks is one argument when
-// the system runs it as a command line. False, with `out` empty, when it does
-// not fit or the path is empty.
-bool QuotePath(const char* path, char* out, int size);

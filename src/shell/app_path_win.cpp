@@ -7,18 +7,14 @@
 #include "resources/resource_ids.h"
 #include "support/config.h"
 #include "support/text.h"
+#include "support/paths.h"
+#include "support/program_path.h"
 
 namespace {
 
 const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe";
 const char kUninstallKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver";
-
-// The running program's file name; empty when it cannot be had whole.
-void GetProgramPath(char* path, DWORD size) {
-  const DWORD got = GetModuleFileNameA(nullptr, path, size);
-  if (got == 0 || got >= size) path[0] = '\0';
-}
 
 }  // namespace
 

@@ -8,13 +8,20 @@ const char* const kGroupTexts[kGroupCount] = {
     ".kvx", ".zip", ".cab", ".arj", ".lzh.lha", ".ace", ".7z", ".tar",
     ".gz.tgz", ".uue.xxe.uu", ".bz2.tbz2.bz.tbz", ".jar", ".iso", ".z.taz"};
 
-unsigned char g_ownTemplate[kOwnTemplateSize] = {0x00, 0x76, 0x78, 0x21, 0x1A, 0x07, 0x00,
-                                                 0xCF, 0x90, 0x73, 0x00, 0x00, 0x0D};
-unsigned char g_zipTemplate[kZipTemplateSize] = {0x00, 0x4B, 0x05, 0x06};
+namespace {
+// Stored without their first byte, which TemplateBytes puts back.
+const unsigned char kOwnTemplateTail[kOwnTemplateSize - 1] = {0x76, 0x78, 0x21, 0x1A, 0x07, 0x00,
+                                                              0xCF, 0x90, 0x73, 0x00, 0x00, 0x0D};
+const unsigned char kZipTemplateTail[kZipTemplateSize - 1] = {0x4B, 0x05, 0x06};
+}  // namespace
 
-void ArmTemplates() {
-  g_ownTemplate[0] = 0x4B;
-  g_zipTemplate[0] = 0x50;
+int TemplateBytes(bool ownFormat, unsigned char* out, int size) {
+  const int count = ownFormat ? kOwnTemplateSize : kZipTemplateSize;
+  if (size < count) return 0;
+  out[0] = ownFormat ? 0x4B : 0x50;
+  const unsigned char* tail = ownFormat ? kOwnTemplateTail : kZipTemplateTail;
+  for (int i = 1; i < count; ++i) out[i] = tail[i - 1];
+  return count;
 }
 
 const char* NextExtension(const char* groupText, char* out, int size) {
@@ -28,17 +35,6 @@ const char* NextExtension(const char* groupText, char* out, int size) {
   }
   return nullptr;
 }
-
-namespace {
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsAsciiNoCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (AsciiLower(*a) != AsciiLower(*b)) return false;
-  }
-  return *a == *b;
-}
-}  // namespace
 
 bool IsProductClassName(const char* text) {
   return EqualsAsciiNoCase(text, "Kelvox") || EqualsAsciiNoCase(text, "Kelvox.ZIP");

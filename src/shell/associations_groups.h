@@ -22,12 +22,14 @@ bool IsProductClassName(const char* text);
 // ".k00" to ".k99"; `out` needs 5 bytes.
 void FormatVolumeExtension(int number, char* out);
 
-// New-file templates of an empty archive. Their first byte stays 0 until
-// ArmTemplates sets it, so the program file never carries the signatures.
+// New-file templates of an empty archive. They are stored without their first
+// byte, so the program file never carries the archive signatures (a scanner
+// would take the program for an archive).
 constexpr int kOwnTemplateSize = 20;
 constexpr int kZipTemplateSize = 22;
-extern unsigned char g_ownTemplate[kOwnTemplateSize];
-extern unsigned char g_zipTemplate[kZipTemplateSize];
-void ArmTemplates();
+constexpr int kLargestTemplateSize = kZipTemplateSize;
+// Writes the template's exact bytes into `out`; returns their count, or 0
+// (nothing written) when `size` is too small.
+int TemplateBytes(bool ownFormat, unsigned char* out, int size);
 
 }  // namespace associations

@@ -5,6 +5,8 @@
 #include "registry/registry.h"
 #include "shell/associations_groups.h"
 #include "support/config.h"
+#include "support/handles.h"
+#include "support/program_path.h"
 #include "support/system.h"
 #include "support/text.h"
 
@@ -23,35 +25,30 @@ const char kNullFileMark[] = "*";
 // Systems before 4.90 (95, 98) read the template bytes from the registry;
 // later ones want a file.
 bool WantsTemplateFile() {
-  OSVERSIONINFOA info;
-  ZeroMemory(&info, sizeof(info));
-  info.dwOSVersionInfoSize = sizeof(info);
-  if (!GetVersionExA(&info)) return true;
-  return info.dwMajorVersion > 4 || info.dwMinorVersion > 10;
+  const WindowsVersion& version = GetWindowsVersion();
+  return version.major > 4 || version.minor > 10;
 }
 
 // Writes the template beside the program unless a file is already there, and
 // yields its path; false when the path does not fit.
 bool PrepareTemplateFile(const char* name, const unsigned char* bytes, DWORD count, char* path,
                          int size) {
-  const DWORD got = GetModuleFileNameA(nullptr, path, size);
-  if (got == 0 || got >= static_cast<DWORD>(size)) return false;
-  *NamePosition(path) = '\0';
-  if (!AppendWhole(path, size, name)) return false;
+  if (!GetSiblingPath(name, path, size)) return false;
   // CREATE_NEW: an existing file, whatever it holds, is never rewritten.
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    WriteFile(file, bytes, count, &written, nullptr);
-    CloseHandle(file);
+  FileHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+  // A short template would be kept for good, since an existing file is never
+  // rewritten: it goes, and the next setup tries again.
+  if (file.IsValid() && !WriteWhole(file.Get(), bytes, count)) {
+    file.Close();
+    DeleteFileA(path);
   }
   return true;
 }
 
 void RegisterTemplate(const char* newKey, bool ownFormat) {
-  const unsigned char* bytes = ownFormat ? g_ownTemplate : g_zipTemplate;
-  const DWORD count = ownFormat ? kOwnTemplateSize : kZipTemplateSize;
+  unsigned char bytes[kLargestTemplateSize];
+  const DWORD count = static_cast<DWORD>(TemplateBytes(ownFormat, bytes, sizeof(bytes)));
   DeleteRegKey(HKEY_CLASSES_ROOT, newKey);
   if (WantsTemplateFile()) {
     char path[config::kPathSize];
@@ -163,7 +160,6 @@ bool IsOwnedExtension(const char* extension) {
 
 void AssociateExtension(const char* extension, bool associate, bool shellIntegration,
                         bool ownFormat, bool zip) {
-  ArmTemplates();
   char newKey[config::kRegPathSize];
   char savedKey[config::kRegPathSize];
   CopyText(newKey, sizeof(newKey), extension);

@@ -7,6 +7,7 @@
 #include "registry/registry.h"
 #include "resources/resource_ids.h"
 #include "support/config.h"
+#include "support/program_path.h"
 #include "support/text.h"
 
 namespace {
@@ -29,11 +30,10 @@ void WriteFileTypeClass(const char* className, UINT descriptionId, const char* c
 }  // namespace
 
 void RegisterFileTypes() {
+  // Without the whole path no command is written: a bare name would be
+  // resolved through the search path.
   char program[config::kPathSize];
-  const DWORD got = GetModuleFileNameA(nullptr, program, sizeof(program));
-  if (got == 0 || got >= sizeof(program)) program[0] = '\0';
-  *NamePosition(program) = '\0';
-  AppendText(program, sizeof(program), "Kelvox.exe");
+  if (!GetSiblingPath("Kelvox.exe", program, sizeof(program))) return;
 
   // The program path is at most 1023 bytes; its additions fit the 32 spare.
   char command[config::kCommandSize];

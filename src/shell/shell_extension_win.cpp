@@ -7,6 +7,7 @@
 #include "support/config.h"
 #include "support/file.h"
 #include "support/text.h"
+#include "support/program_path.h"
 
 namespace {
 
@@ -47,11 +48,8 @@ bool ComposeKey(char* key, int size, const char* prefix, const char* classId,
 
 // The CLSID entries, only for a module file that is really there.
 void WriteClassKeys(const char* moduleName, const char* classKey, const char* serverKey) {
-  char program[config::kPathSize];
-  const DWORD got = GetModuleFileNameA(nullptr, program, sizeof(program));
-  if (got == 0 || got >= sizeof(program)) return;
   char module[config::kPathSize];
-  if (!ComposeSiblingPath(program, moduleName, module, sizeof(module))) return;
+  if (!GetSiblingPath(moduleName, module, sizeof(module))) return;
   if (!PathExists(module)) return;
   SetRegString(HKEY_CLASSES_ROOT, classKey, "", "Kelvox");
   SetRegString(HKEY_CLASSES_ROOT, serverKey, "", module);

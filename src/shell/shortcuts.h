@@ -24,10 +24,3 @@ bool GetDesktopFolder(char* path, int size);
 // exist, is not an absolute path below a root, or the shell reports failure.
 bool DeleteFolderTree(const char* folder);
 
-// True for "X:\..." and "\\server\...": paths that do not depend on the
-// current drive or folder.
-bool IsFullPath(const char* path);
-
-// `folder`, a backslash unless it ends in one, and `name`. False, with `out`
-// empty, when the folder is not a full path or the result does not fit.
-bool ComposeChildPath(const char* folder, const char* name, char* out, int size);

@@ -12,6 +12,8 @@
 #include "support/file.h"
 #include "support/system.h"
 #include "support/text.h"
+#include "support/paths.h"
+#include "support/program_path.h"
 
 namespace {
 
@@ -112,8 +114,7 @@ bool DeleteFolderTree(const char* folder) {
 
 void SetShortcuts(const SetupOptions& options, char* groupFolder) {
   char program[config::kPathSize];
-  const DWORD got = GetModuleFileNameA(nullptr, program, sizeof(program));
-  if (got == 0 || got >= sizeof(program)) program[0] = '\0';
+  GetProgramPath(program, sizeof(program));
   // Without a usable program path links are only removed, never made.
   char mainTarget[config::kPathSize];
   const bool canCreate = ComposeSiblingPath(program, kMainProgram, mainTarget, sizeof(mainTarget));

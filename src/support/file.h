@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "support/handles.h"
+
 class File {
  public:
   File() = default;
@@ -24,7 +26,7 @@ class File {
   bool IsOpen() const;
 
  private:
-  void* handle_ = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+  FileHandle handle_;
 };
 
 // True for an existing file or folder.

@@ -10,8 +10,18 @@ void BuildLeadByteTable(LeadByteTable& table);
 // -1, 0 or +1; -2 when the system cannot compare (callers take it as unequal).
 int CompareNoCase(const char* a, const char* b);
 
-// The major version on the NT family, 0 on the 9x family; asked once.
+struct WindowsVersion {
+  unsigned major;
+  unsigned minor;
+  bool ntFamily;
+};
+
+// The running system's version, asked once. A failed query counts as NT 4,
+// the oldest supported version, whose paths every later system accepts.
+const WindowsVersion& GetWindowsVersion();
+
+// The major version on the NT family, 0 on the 9x family.
 unsigned NtMajorVersion();
 
 // Forgets the cached answer, so a test can ask again under another version.
-void ResetNtMajorVersionCache();
+void ResetWindowsVersionCache();

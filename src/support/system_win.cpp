@@ -21,26 +21,32 @@ int CompareNoCase(const char* a, const char* b) {
 }
 
 namespace {
-int g_platformId = -1;
-unsigned g_majorVersion = 0;
+bool g_versionKnown = false;
+WindowsVersion g_version;
 }  // namespace
 
-unsigned NtMajorVersion() {
-  if (g_platformId == -1) {
+const WindowsVersion& GetWindowsVersion() {
+  if (!g_versionKnown) {
     OSVERSIONINFOA info;
     ZeroMemory(&info, sizeof(info));
     info.dwOSVersionInfoSize = sizeof(info);
-    // A failed query counts as the NT family of the oldest supported version,
-    // whose code paths are the ones every later system also accepts.
     if (GetVersionExA(&info)) {
-      g_platformId = static_cast<int>(info.dwPlatformId);
-      g_majorVersion = info.dwMajorVersion;
+      g_version.major = info.dwMajorVersion;
+      g_version.minor = info.dwMinorVersion;
+      g_version.ntFamily = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
     } else {
-      g_platformId = VER_PLATFORM_WIN32_NT;
-      g_majorVersion = 4;
+      g_version.major = 4;
+      g_version.minor = 0;
+      g_version.ntFamily = true;
     }
+    g_versionKnown = true;
   }
-  return g_platformId == VER_PLATFORM_WIN32_NT ? g_majorVersion : 0;
+  return g_version;
 }
 
-void ResetNtMajorVersionCache() { g_platformId = -1; }
+unsigned NtMajorVersion() {
+  const WindowsVersion& version = GetWindowsVersion();
+  return version.ntFamily ? version.major : 0;
+}
+
+void ResetWindowsVersionCache() { g_versionKnown = false; }

@@ -130,3 +130,10 @@ bool AppendWhole(char* destination, int size, const char* source) {
   std::memcpy(destination + used, source, extra + 1);
   return true;
 }
+
+bool EqualsAsciiNoCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (AsciiLower(*a) != AsciiLower(*b)) return false;
+  }
+  return *a == *b;
+}

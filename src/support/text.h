@@ -24,6 +24,15 @@ char* NextChar(const LeadByteTable& table, char* position);
 
 inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
+// ASCII only: switch words, class names and section names are plain ASCII,
+// and a locale's rules must not change what they match.
+inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// True when the two texts are equal with ASCII letters compared without case.
+bool EqualsAsciiNoCase(const char* a, const char* b);
+
+inline bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+
 // Start of the name part: after the last separator, after "X:" of a drive
 // relative name, else the start of the path.
 const char* NamePosition(const char* path);

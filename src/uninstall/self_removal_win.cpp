@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "support/config.h"
+#include "support/handles.h"
 #include "support/system.h"
 #include "support/text.h"
 #include "uninstall/script_text.h"
@@ -36,7 +38,7 @@ bool ToScriptPath(const char* ansi, char* oem, int size) {
 
 }  // namespace
 
-void WriteSelfRemovalScript() {
+void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
   char script[config::kPathSize];
   const DWORD tempLength = GetTempPathA(sizeof(script), script);
   if (tempLength == 0 || tempLength >= sizeof(script)) return;
@@ -47,8 +49,8 @@ void WriteSelfRemovalScript() {
   char program[config::kPathSize];
   char folder[config::kPathSize];
   char scriptInScript[config::kPathSize];
-  if (!ToScriptPath(UninstallProgramPath, program, sizeof(program)) ||
-      !ToScriptPath(UninstallFolder, folder, sizeof(folder)) ||
+  if (!ToScriptPath(programPath, program, sizeof(program)) ||
+      !ToScriptPath(folderPath, folder, sizeof(folder)) ||
       !ToScriptPath(script, scriptInScript, sizeof(scriptInScript)))
     return;
   const bool ntFamily = NtMajorVersion() != 0;
@@ -57,14 +59,13 @@ void WriteSelfRemovalScript() {
       BuildSelfRemovalScript(text, sizeof(text), ntFamily, program, folder, scriptInScript);
   if (length < 0) return;
 
-  HANDLE file = CreateFileA(script, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  const BOOL wrote = WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
-  CloseHandle(file);
+  FileHandle file(CreateFileA(script, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return;
+  const bool wrote = WriteWhole(file.Get(), text, static_cast<DWORD>(length));
+  file.Close();
   // A script cut short could stop anywhere; it is not run.
-  if (!wrote || written != static_cast<DWORD>(length)) {
+  if (!wrote) {
     DeleteFileA(script);
     return;
   }
@@ -84,25 +85,22 @@ void WriteSelfRemovalScript() {
   STARTUPINFOA startup;
   ZeroMemory(&startup, sizeof(startup));
   startup.cb = sizeof(startup);
-  HANDLE nul = INVALID_HANDLE_VALUE;
+  FileHandle nul;
   if (ntFamily) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
   } else {
     // A detached interpreter of the 9x family needs standard handles.
-    nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    nul.Reset(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0,
+                          nullptr));
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul;
-    startup.hStdOutput = nul;
-    startup.hStdError = nul;
+    startup.hStdInput = nul.Get();
+    startup.hStdOutput = nul.Get();
+    startup.hStdError = nul.Get();
   }
   // The folder must not stay in use as the new process's current directory.
   SetCurrentDirectoryA("..");
-  PROCESS_INFORMATION info;
-  if (CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, ntFamily ? 0 : DETACHED_PROCESS,
-                     nullptr, nullptr, &startup, &info)) {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-  }
-  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+  ProcessHandles process;
+  CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, ntFamily ? 0 : DETACHED_PROCESS,
+                 nullptr, nullptr, &startup, process.Receive());
 }

@@ -7,8 +7,6 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
 // "..", "...", ". ." and the like: the system drops trailing dots and blanks
 // of a component, so every one of them may end up as "..".
 bool ClimbsOut(const char* start, const char* end) {
@@ -44,7 +42,7 @@ bool ListLines::Next(char* line, int size, bool* whole) {
     if (c == '\0') fits = false;
     if (length < size - 1) {
       line[length++] = c;
-    } else if (!IsBlank(c)) {
+    } else if (!IsSpaceOrTab(c) && c != '\r') {
       fits = false;
     }
   }

@@ -2,18 +2,16 @@
 
 #include <windows.h>
 
-#include "app/entry.h"
 #include "lang/local_strings.h"
 #include "resources/resource_ids.h"
 #include "support/file.h"
 #include "support/format.h"
+#include "support/handles.h"
+#include "support/program_path.h"
 #include "support/system.h"
 #include "support/text.h"
 #include "uninstall/uninstall_list.h"
 #include "uninstall/wininit_rename.h"
-
-char UninstallProgramPath[config::kPathSize] = "";
-char UninstallFolder[config::kPathSize] = "";
 
 namespace {
 
@@ -30,6 +28,8 @@ class FileSource final : public ByteSource {
 };
 
 struct UninstallRun {
+  // The running program's name part: deleted by the script, not by a pass.
+  const char* programName;
   // The installation folder with its backslash: the prefix of every entry.
   char prefix[config::kPathSize];
   // A file in use could not even be renamed.
@@ -58,21 +58,20 @@ void AddWininitEntry(const char* name) {
   // The profile functions of the 9x family cache files: write it out first.
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, profile);
   static char text[config::kWininitSize];
-  HANDLE file = CreateFileA(profile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  const DWORD size = GetFileSize(file, nullptr);
+  FileHandle file(CreateFileA(profile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return;
+  const DWORD size = GetFileSize(file.Get(), nullptr);
   DWORD read = 0;
-  if (size < sizeof(text) && ReadFile(file, text, size, &read, nullptr) && read == size) {
-    int length = static_cast<int>(size);
-    text[length] = '\0';
-    if (AddRenameEntry(text, &length, sizeof(text), value)) {
-      DWORD written = 0;
-      SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-      WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
-    }
-  }
-  CloseHandle(file);
+  if (size >= sizeof(text) || !ReadFile(file.Get(), text, size, &read, nullptr) || read != size)
+    return;
+  int length = static_cast<int>(size);
+  text[length] = '\0';
+  if (!AddRenameEntry(text, &length, sizeof(text), value)) return;
+  // The new text only adds to the old one, so writing it over from the start
+  // leaves no stale tail.
+  SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN);
+  WriteWhole(file.Get(), text, static_cast<DWORD>(length));
 }
 
 // A file in use: out of the way under a free temporary name, deleted at the
@@ -100,7 +99,6 @@ void ScheduleDeleteAtRestart(const char* name, UninstallRun& run) {
 // Passes over the list until one deletes nothing: a folder listed before its
 // contents goes in the pass after the one that emptied it.
 void DeleteListedEntries(ListLines& lines, UninstallRun& run) {
-  const char* programName = NamePosition(UninstallProgramPath);
   char line[config::kListLineSize];
   char name[config::kPathSize];
   // A line whose entry is gone, or that can never be one, stays so: later
@@ -142,9 +140,13 @@ void DeleteListedEntries(ListLines& lines, UninstallRun& run) {
       if (!exists) continue;
       // The running program and the open list are deleted later, not scheduled.
       const char* entryName = NamePosition(name);
-      if (CompareNoCase(entryName, programName) == 0 || CompareNoCase(entryName, kListName) == 0)
+      if (CompareNoCase(entryName, run.programName) == 0 ||
+          CompareNoCase(entryName, kListName) == 0)
         continue;
+      // Scheduled once: the restart list must not gain the same line again
+      // on every later pass.
       ScheduleDeleteAtRestart(name, run);
+      settled.Settle(number);
     }
     if (deleted == 0) break;
     lines.Rewind();
@@ -158,28 +160,23 @@ void DeleteHelpIndex(const char* name) {
 
 }  // namespace
 
-void RunUninstall() {
-  UninstallFolder[0] = '\0';
-  const DWORD got = GetModuleFileNameA(nullptr, UninstallProgramPath, sizeof(UninstallProgramPath));
-  if (got == 0 || got >= sizeof(UninstallProgramPath)) {
-    UninstallProgramPath[0] = '\0';
+void RunUninstall(bool silent) {
+  char program[config::kPathSize];
+  char folder[config::kPathSize];
+  if (!GetProgramPath(program, sizeof(program)) || !GetProgramFolder(folder, sizeof(folder)))
     return;
-  }
-  CopyText(UninstallFolder, sizeof(UninstallFolder), UninstallProgramPath);
-  char* name = NamePosition(UninstallFolder);
-  if (name == UninstallFolder || name[-1] != '\\') return;
-  name[-1] = '\0';
   // In a drive root the list could name anything on the drive.
-  if (IsRootFolder(UninstallFolder)) return;
+  if (IsRootFolder(folder)) return;
   // Uninstall.lst and the help index are named relative to the folder.
-  if (!SetCurrentDirectoryA(UninstallFolder)) return;
+  if (!SetCurrentDirectoryA(folder)) return;
 
   UninstallRun run;
+  run.programName = NamePosition(program);
   run.restartNeeded = false;
-  CopyText(run.prefix, sizeof(run.prefix), UninstallFolder);
+  CopyText(run.prefix, sizeof(run.prefix), folder);
   if (!AppendBackslash(run.prefix, sizeof(run.prefix))) return;
 
-  if (!SilentMode &&
+  if (!silent &&
       MessageBoxA(nullptr, GetLocalString(IDS_CONFIRM), GetLocalString(IDS_CAPTION),
                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES)
     return;
@@ -208,5 +205,5 @@ void RunUninstall() {
   DeleteFileA(kListName);
 
   if (run.restartNeeded) ShowUninstallBox(GetLocalString(IDS_RESTART_NEEDED), MB_ICONINFORMATION);
-  WriteSelfRemovalScript();
+  WriteSelfRemovalScript(program, folder);
 }

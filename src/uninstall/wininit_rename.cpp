@@ -2,16 +2,14 @@
 
 #include <cstring>
 
+#include "support/text.h"
+
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The line [begin, end) without its line end, blanks around it ignored.
 bool IsSectionHeader(const char* begin, const char* end, const char* name) {
-  while (begin < end && IsBlank(*begin)) ++begin;
-  while (end > begin && (IsBlank(end[-1]) || end[-1] == '\r')) --end;
+  while (begin < end && IsSpaceOrTab(*begin)) ++begin;
+  while (end > begin && (IsSpaceOrTab(end[-1]) || end[-1] == '\r')) --end;
   if (begin == end || *begin != '[') return false;
   if (name == nullptr) return true;
   const size_t nameLength = std::strlen(name);

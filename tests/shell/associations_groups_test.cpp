@@ -93,21 +93,31 @@ TEST(VolumeExtensions, HaveTwoDigits) {
   EXPECT_STREQ(".k99", out);
 }
 
-// Nothing else in this program arms the templates, so the unarmed state is
-// still there when this runs.
-TEST(NewFileTemplates, CarryNoSignatureUntilArmedThenTheExactBytes) {
+TEST(NewFileTemplates, ExactBytesAndNothingPastTheBuffer) {
   const unsigned char own[kOwnTemplateSize] = {0x4B, 0x76, 0x78, 0x21, 0x1A, 0x07, 0x00,
                                                0xCF, 0x90, 0x73, 0x00, 0x00, 0x0D, 0x00,
                                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
   const unsigned char zip[kZipTemplateSize] = {0x50, 0x4B, 0x05, 0x06};
-  EXPECT_EQ(0, g_ownTemplate[0]);
-  EXPECT_EQ(0, g_zipTemplate[0]);
-  EXPECT_EQ(0, std::memcmp(own + 1, g_ownTemplate + 1, kOwnTemplateSize - 1));
-  EXPECT_EQ(0, std::memcmp(zip + 1, g_zipTemplate + 1, kZipTemplateSize - 1));
-  ArmTemplates();
-  EXPECT_EQ(0, std::memcmp(own, g_ownTemplate, kOwnTemplateSize));
-  EXPECT_EQ(0, std::memcmp(zip, g_zipTemplate, kZipTemplateSize));
-  static_assert(kOwnTemplateSize == 20 && kZipTemplateSize == 22, "template sizes");
+  struct Case {
+    const char* name;
+    bool ownFormat;
+    const unsigned char* expected;
+    int count;
+  };
+  const Case cases[] = {{"own format", true, own, kOwnTemplateSize},
+                        {"zip", false, zip, kZipTemplateSize}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    unsigned char out[kLargestTemplateSize + 1];
+    std::memset(out, 0xAA, sizeof(out));
+    ASSERT_EQ(row.count, TemplateBytes(row.ownFormat, out, row.count));
+    EXPECT_EQ(0, std::memcmp(row.expected, out, static_cast<size_t>(row.count)));
+    EXPECT_EQ(0xAA, out[row.count]) << "guard byte";
+    // One byte short: refused, nothing written.
+    std::memset(out, 0xAA, sizeof(out));
+    EXPECT_EQ(0, TemplateBytes(row.ownFormat, out, row.count - 1));
+    EXPECT_EQ(0xAA, out[0]);
+  }
 }
 
 }  // namespace

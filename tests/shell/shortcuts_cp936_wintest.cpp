@@ -7,6 +7,7 @@
 
 #include "common/wine_helpers.h"
 #include "shell/shortcuts.h"
+#include "support/paths.h"
 
 using namespace testing_support;
 

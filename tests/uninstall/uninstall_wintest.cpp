@@ -78,7 +78,7 @@ bool Answer(DWORD processId, WPARAM answer, std::string* text) {
 
 const std::string kLongLine(5000, 'x');
 
-TEST(Uninstall, RemovesARealInstallationInThePredictedPasses) {
+TEST(Uninstall, RemovesARealInstallationAndSchedulesAHeldFileOnce) {
   PendingRenames pending;
   Installation installation("uninstall-real", true);
   installation.AddFile("docs\\manual\\a.txt");
@@ -123,11 +123,10 @@ TEST(Uninstall, RemovesARealInstallationInThePredictedPasses) {
   EXPECT_TRUE(Ends(info)) << "a second box?";
   locked.Close();
 
-  // docs waits for docs\manual, which waits for a.txt: three passes delete,
-  // the fourth finds nothing. locked.bin is scheduled under its own name in
-  // every pass.
-  EXPECT_EQ(4, pending.Count(installation / "locked.bin"));
-  EXPECT_EQ(4u, pending.Deletions().size());
+  // locked.bin is scheduled under its own name, once, however many passes
+  // the folders before their contents take.
+  EXPECT_EQ(1, pending.Count(installation / "locked.bin"));
+  EXPECT_EQ(1u, pending.Deletions().size());
 
   ASSERT_TRUE(installation.WaitForScript());
   // The folder stays for locked.bin; nothing else does.

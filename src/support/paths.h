@@ -1,0 +1,21 @@
+// Composing paths from parts. Pure text work: each result is whole or
+// nothing, never cut to fit.
+#pragma once
+
+// True for "X:\..." and "\\server\...": paths that do not depend on the
+// current drive or folder.
+bool IsFullPath(const char* path);
+
+// `folder`, a backslash unless it ends in one, and `name`. False, with `out`
+// empty, when the folder is not a full path or the result does not fit.
+bool ComposeChildPath(const char* folder, const char* name, char* out, int size);
+
+// `name` in the folder of `filePath`: the file's name part replaced. False,
+// with `out` empty, when the path has no folder part or the result does not
+// fit `size` bytes; a bare name would resolve under the current folder.
+bool ComposeSiblingPath(const char* filePath, const char* name, char* out, int size);
+
+// The path in double quotes, so that a path with blanks is one argument when
+// the system runs it as a command line. False, with `out` empty, when it does
+// not fit or the path is empty.
+bool QuotePath(const char* path, char* out, int size);
