@@ -22,7 +22,7 @@ target_link_options(uninstall PRIVATE ${KVX_STATIC_LINK} -s -Wl,--gc-sections
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/uninstall.rc APPEND PROPERTY
     OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/uninstall.manifest
     ${CMAKE_SOURCE_DIR}/resources/delicon.ico ${CMAKE_SOURCE_DIR}/resources/kvxicon.ico
-    ${CMAKE_SOURCE_DIR}/resources/strings_zh.rc)
+    ${CMAKE_SOURCE_DIR}/resources/strings_zh.rc ${CMAKE_SOURCE_DIR}/resources/dialogs_zh.rc)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/language-module.cmake)
   include(${CMAKE_SOURCE_DIR}/cmake/language-module.cmake)
