@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lang/crc32.h"
-#include "lang/language_file.h"
+#include "lang/message_section.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ const Section& FullSection() {
       char line[96];
       std::snprintf(text, sizeof(text), "Menu item number %d", i);
       char key[16];
-      LanguageResources::MakeKey(key, text, "SETUPDLG", TextKind::Dialog);
+      MakeKey(key, text, "SETUPDLG", TextKind::Dialog);
       std::snprintf(line, sizeof(line), "%s=\"Eintrag Nr. %06d\\t\"\r\n", key, i);
       if (s.bytes.size() + std::string(line).size() > 65536) break;
       s.bytes += line;
@@ -74,11 +74,11 @@ const Section& FullSection() {
   return section;
 }
 
-void TranslateAll(const LanguageResources& resources, const Section& section) {
+void TranslateAll(const MessageSection& messages, const Section& section) {
   char destination[512];
   for (const auto& text : section.texts) {
-    resources.TranslateText(destination, sizeof(destination), text.c_str(), "SETUPDLG",
-                            TextKind::Dialog);
+    messages.TranslateText(destination, sizeof(destination), text.c_str(), "SETUPDLG",
+                           TextKind::Dialog);
     benchmark::DoNotOptimize(destination);
   }
 }
@@ -86,9 +86,10 @@ void TranslateAll(const LanguageResources& resources, const Section& section) {
 void BM_LoadSection(benchmark::State& state) {
   const Section& section = FullSection();
   for (auto _ : state) {
-    LanguageResources resources;
-    resources.LoadSectionFromBytes(section.bytes.data(), static_cast<int>(section.bytes.size()));
-    benchmark::DoNotOptimize(resources.IndexCount());
+    MessageSection messages;
+    messages.LoadFromBytes(section.bytes.data(), static_cast<int>(section.bytes.size()));
+    benchmark::DoNotOptimize(messages.Length());
+    benchmark::ClobberMemory();
   }
   state.counters["entries"] = static_cast<double>(section.texts.size());
 }
@@ -96,9 +97,9 @@ BENCHMARK(BM_LoadSection)->Unit(benchmark::kMicrosecond);
 
 void BM_TranslateEveryEntry(benchmark::State& state) {
   const Section& section = FullSection();
-  LanguageResources resources;
-  resources.LoadSectionFromBytes(section.bytes.data(), static_cast<int>(section.bytes.size()));
-  for (auto _ : state) TranslateAll(resources, section);
+  MessageSection messages;
+  messages.LoadFromBytes(section.bytes.data(), static_cast<int>(section.bytes.size()));
+  for (auto _ : state) TranslateAll(messages, section);
   state.counters["entries"] = static_cast<double>(section.texts.size());
 }
 BENCHMARK(BM_TranslateEveryEntry)->Unit(benchmark::kMicrosecond);
@@ -107,9 +108,9 @@ BENCHMARK(BM_TranslateEveryEntry)->Unit(benchmark::kMicrosecond);
 void BM_LoadAndTranslateEveryEntry(benchmark::State& state) {
   const Section& section = FullSection();
   for (auto _ : state) {
-    LanguageResources resources;
-    resources.LoadSectionFromBytes(section.bytes.data(), static_cast<int>(section.bytes.size()));
-    TranslateAll(resources, section);
+    MessageSection messages;
+    messages.LoadFromBytes(section.bytes.data(), static_cast<int>(section.bytes.size()));
+    TranslateAll(messages, section);
   }
   state.counters["entries"] = static_cast<double>(section.texts.size());
 }

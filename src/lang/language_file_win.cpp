@@ -7,8 +7,8 @@
 #include "lang/local_strings.h"
 #include "support/config.h"
 #include "support/file.h"
-#include "support/text.h"
 #include "support/program_path.h"
+#include "support/text.h"
 
 void LanguageResources::Init(const char* fileName) {
   ReadMessageSection(fileName);
@@ -42,13 +42,14 @@ void LanguageResources::ReadMessageSection(const char* fileName) {
   file.SetPosition(markerPosition);
   char* buffer = static_cast<char*>(std::malloc(config::kSectionSize + config::kSectionSlack));
   if (!buffer) return;
-  AdoptSection(buffer, file.ReadBytes(buffer, config::kSectionSize));
+  section_.Adopt(buffer, file.ReadBytes(buffer, config::kSectionSize));
 }
 
 void LanguageResources::DetectRightToLeft() {
+  // The language module marks a right-to-left language with a dialog named RTL.
   if (FindResourceA(ResourceModule, "RTL", MAKEINTRESOURCEA(5))) {
     RightToLeft = true;
     return;
   }
-  RightToLeft = FileAsksRightToLeft();
+  RightToLeft = section_.AsksRightToLeft();
 }

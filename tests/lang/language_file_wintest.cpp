@@ -65,16 +65,21 @@ TEST(LanguageFile, MissingFileLoadsNothing) {
 
 TEST(LanguageFile, SectionIsAtMost65536BytesFromTheMarker) {
   ScratchFolder folder("lng-limit");
-  const std::string head = kMarker + "\r\n";
-  // The entry starts just inside the limit and is cut by it.
-  std::string bytes = head + std::string(65536 - head.size() - 20, ';') + "\r\n";
+  const std::string head = "; comment before the marker\r\n";
+  const std::string marker = kMarker + "\r\n";
+  // The entry starts just inside the limit and is cut by it; the next one is
+  // wholly past it.
+  std::string bytes = head + marker + std::string(65536 - marker.size() - 20, ';') + "\r\n";
   bytes += "0d87a053=\"Hallo there, this translation runs past the limit\"\r\n";
+  bytes += "a4deae1d=\"beyond\"\r\n";  // the empty text of the third kind
   WriteFileBytes(folder / "uninstall.lng", bytes);
   LanguageResources language;
   language.Init((folder / "uninstall.lng").c_str());
   ASSERT_TRUE(language.IsLoaded());
-  EXPECT_EQ(65536, language.SectionLength());
   EXPECT_EQ("Hallo th", Translate(language, "Hello"));
+  char out[64];
+  language.TranslateText(out, sizeof(out), "", nullptr, TextKind::Other);
+  EXPECT_STREQ("", out);
 }
 
 TEST(LanguageFile, BareNameIsLookedForBesideTheProgram) {
@@ -102,20 +107,62 @@ TEST(RightToLeft, FromTheFileEntryExactly) {
   }
 }
 
-TEST(RightToLeft, FromTheLanguageModuleWithoutAFile) {
-  const std::string module = TestFolder() + "kvxlng.dll";
-  ASSERT_TRUE(CopyFileA((TestFolder() + "kvxrtl.dll").c_str(), module.c_str(), FALSE));
-  g_extResource.LoadModule(GetModuleHandleA(nullptr));
-  ASSERT_TRUE(g_extResource.IsLoaded());
-  LanguageResources withModule;
-  withModule.Init("kvxtest-none.lng");
-  g_extResource.Unload();
-  DeleteFileA(module.c_str());
-  EXPECT_TRUE(withModule.RightToLeft);
+// The test module kvxrtl.dll (a dialog named RTL) stands in for the language
+// module kvxlng.dll beside the tests. The module layer's globals are put back
+// afterwards, so no other test sees this module or its freed handle.
+class RightToLeftFromModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedResource_ = ResourceModule;
+    savedInstance_ = ProgramInstance;
+  }
+  void TearDown() override {
+    g_extResource.Unload();
+    ResourceModule = savedResource_;
+    ProgramInstance = savedInstance_;
+    DeleteFileA(module_.c_str());
+  }
 
-  LanguageResources withoutModule;
-  withoutModule.Init("kvxtest-none.lng");
-  EXPECT_FALSE(withoutModule.RightToLeft);
+  const std::string module_ = TestFolder() + "kvxlng.dll";
+  HINSTANCE savedResource_ = nullptr;
+  HINSTANCE savedInstance_ = nullptr;
+};
+
+TEST_F(RightToLeftFromModule, ModuleMarkerWinsOverTheFile) {
+  struct {
+    const char* name;
+    bool module;
+    const char* fileAnswer;  // null: no language file
+    bool rightToLeft;
+  } const cases[] = {
+      {"module, no file", true, nullptr, true},
+      {"module, file answers LTR", true, "LTR", true},
+      {"module, file answers RTL", true, "RTL", true},
+      {"no module, no file", false, nullptr, false},
+      {"no module, file answers RTL", false, "RTL", true},
+  };
+  ScratchFolder folder("lng-rtl-module");
+  const std::string path = folder / "uninstall.lng";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA(path.c_str());
+    if (c.fileAnswer) {
+      WriteFileBytes(path, kMarker + "\r\n50a17ae8=\"" + c.fileAnswer + "\"\r\n");
+    }
+    if (c.module) {
+      ASSERT_TRUE(CopyFileA((TestFolder() + "kvxrtl.dll").c_str(), module_.c_str(), FALSE));
+    }
+    g_extResource.LoadModule(GetModuleHandleA(nullptr));
+    ASSERT_EQ(c.module, g_extResource.IsLoaded());
+
+    LanguageResources language;
+    language.Init(path.c_str());
+    EXPECT_EQ(c.fileAnswer != nullptr, language.IsLoaded());
+    EXPECT_EQ(c.rightToLeft, language.RightToLeft);
+
+    g_extResource.Unload();
+    DeleteFileA(module_.c_str());
+  }
 }
 
 }  // namespace

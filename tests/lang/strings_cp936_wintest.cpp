@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/wine_helpers.h"
-#include "lang/language_file.h"
+#include "lang/message_section.h"
 
 using namespace testing_support;
 
@@ -18,7 +18,7 @@ const std::string kOwnDelete = "\xc4\xe3\xd3\xa6\xb8\xc3\xca\xd6\xb6\xaf\xc9\xbe
 
 std::string Entry(const std::string& text, const std::string& translation) {
   char key[16];
-  LanguageResources::MakeKey(key, text.c_str(), nullptr, TextKind::String);
+  MakeKey(key, text.c_str(), nullptr, TextKind::String);
   return std::string(key) + "=\"" + translation + "\"\r\n";
 }
 
@@ -35,6 +35,13 @@ MessageBoxSeen RunWarning(const ProgramCopy& copy) {
   return seen;
 }
 
+// Everything here is about the double-byte code page; under another one the
+// program's own strings are not the texts below.
+class WarningMessage : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(936u, GetACP()) << "run with LANG=zh_CN.UTF-8"; }
+};
+
 struct WarningCase {
   const char* name;
   bool module;
@@ -44,8 +51,7 @@ struct WarningCase {
   std::string secondLine;  // %s: the program's path
 };
 
-TEST(WarningMessage, StringsFromModuleAndFile) {
-  ASSERT_EQ(936u, GetACP());
+TEST_F(WarningMessage, StringsFromModuleAndFile) {
   const std::string file = "***messages***\r\n" + Entry(kOwnCaption, "Translated caption") +
                            Entry(kOwnDone, "Translated done");
   const WarningCase cases[] = {
@@ -72,7 +78,7 @@ TEST(WarningMessage, StringsFromModuleAndFile) {
   }
 }
 
-TEST(WarningMessage, LongTranslationIsCutNeverOverflowed) {
+TEST_F(WarningMessage, LongTranslationIsCutNeverOverflowed) {
   // 480 bytes of double-byte text for the first line leave too little room
   // for the second line and the path.
   std::string longDone;

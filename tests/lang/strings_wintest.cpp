@@ -6,27 +6,37 @@
 
 #include "common/wine_helpers.h"
 #include "lang/local_strings.h"
+#include "resources/resource_ids.h"
 
 using namespace testing_support;
 
 namespace {
 
+// No string of the program or of a module has this id.
+const UINT kAbsentId = 4242;
+
 // The program's own strings come from the real uninstall.exe, loaded as data.
+// The module layer's globals are put back afterwards: they would otherwise
+// name the freed program file.
 class LocalStrings : public ::testing::Test {
  protected:
   void SetUp() override {
+    savedResource_ = ResourceModule;
+    savedInstance_ = ProgramInstance;
     program_ = LoadLibraryExA(ProgramUnderTest().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, program_);
     char text[512];
-    LoadStringA(program_, 5104, text, sizeof(text));
+    ASSERT_NE(0, LoadStringA(program_, IDS_CAPTION, text, sizeof(text)));
     ownCaption_ = text;
-    LoadStringA(program_, 5105, text, sizeof(text));
+    ASSERT_NE(0, LoadStringA(program_, IDS_UNINSTALL_DONE, text, sizeof(text)));
     ownDone_ = text;
   }
   void TearDown() override {
     g_extResource.Unload();
+    ResourceModule = savedResource_;
+    ProgramInstance = savedInstance_;
     DeleteFileA(module_.c_str());
-    FreeLibrary(program_);
+    if (program_) FreeLibrary(program_);
   }
   void LoadWithModule(const char* moduleFile) {
     if (moduleFile) {
@@ -36,6 +46,8 @@ class LocalStrings : public ::testing::Test {
   }
 
   HMODULE program_ = nullptr;
+  HINSTANCE savedResource_ = nullptr;
+  HINSTANCE savedInstance_ = nullptr;
   std::string ownCaption_;
   std::string ownDone_;
   const std::string module_ = TestFolder() + "kvxlng.dll";
@@ -45,24 +57,24 @@ TEST_F(LocalStrings, WithoutModuleTheProgramsOwn) {
   LoadWithModule(nullptr);
   EXPECT_FALSE(g_extResource.IsLoaded());
   EXPECT_EQ(program_, ResourceModule);
-  EXPECT_EQ(ownCaption_, GetLocalString(5104));
-  EXPECT_STREQ("https://www.kelvox.example/", GetLocalString(5112));
-  EXPECT_STREQ("", GetLocalString(4242)) << "an id that exists nowhere";
+  EXPECT_EQ(ownCaption_, GetLocalString(IDS_CAPTION));
+  EXPECT_STREQ("https://www.kelvox.example/", GetLocalString(IDS_HOME_PAGE));
+  EXPECT_STREQ("", GetLocalString(kAbsentId));
 }
 
 TEST_F(LocalStrings, ModuleFirstThenOwnForMissingIds) {
   LoadWithModule("kvxrtl.dll");
   ASSERT_TRUE(g_extResource.IsLoaded());
   EXPECT_NE(program_, ResourceModule);
-  EXPECT_STREQ("RTL caption", GetLocalString(5104));
-  EXPECT_EQ(ownDone_, GetLocalString(5105)) << "the module lacks 5105";
+  EXPECT_STREQ("RTL caption", GetLocalString(IDS_CAPTION));
+  EXPECT_EQ(ownDone_, GetLocalString(IDS_UNINSTALL_DONE)) << "the module lacks it";
 
   g_extResource.Unload();
   EXPECT_EQ(program_, ResourceModule);
-  EXPECT_EQ(ownCaption_, GetLocalString(5104));
+  EXPECT_EQ(ownCaption_, GetLocalString(IDS_CAPTION));
   g_extResource.Unload();
   EXPECT_EQ(program_, ResourceModule);
-  EXPECT_EQ(ownCaption_, GetLocalString(5104));
+  EXPECT_EQ(ownCaption_, GetLocalString(IDS_CAPTION));
   // Unloaded for real: the file can be deleted now.
   EXPECT_TRUE(DeleteFileA(module_.c_str())) << GetLastError();
 }
@@ -70,10 +82,10 @@ TEST_F(LocalStrings, ModuleFirstThenOwnForMissingIds) {
 TEST_F(LocalStrings, EnglishModuleCarriesEveryString) {
   LoadWithModule("..\\kvxlng.dll");
   ASSERT_TRUE(g_extResource.IsLoaded());
-  EXPECT_STREQ("Uninstall Kelvox", GetLocalString(5104));
-  for (UINT id = 5101; id <= 5114; ++id) {
+  EXPECT_STREQ("Uninstall Kelvox", GetLocalString(IDS_CAPTION));
+  for (UINT id = IDS_DISPLAY_NAME; id <= IDS_RESTART_NEEDED; ++id) {
     SCOPED_TRACE(id);
-    char own[512];
+    char own[512] = "";
     LoadStringA(ResourceModule, id, own, sizeof(own));
     EXPECT_STRNE("", own);
   }
@@ -83,16 +95,16 @@ TEST_F(LocalStrings, EnglishModuleCarriesEveryString) {
 TEST_F(LocalStrings, EightBuffersRotate) {
   LoadWithModule(nullptr);
   const char* results[9];
-  for (int i = 0; i < 9; ++i) results[i] = GetLocalString(5101 + i);
+  for (int i = 0; i < 9; ++i) results[i] = GetLocalString(IDS_DISPLAY_NAME + i);
   EXPECT_EQ(results[0], results[8]) << "the ninth call reuses the first buffer";
   char expected[512];
   for (int i = 1; i < 8; ++i) {
     SCOPED_TRACE(i);
     EXPECT_NE(results[0], results[i]);
-    LoadStringA(program_, 5101 + i, expected, sizeof(expected));
+    LoadStringA(program_, IDS_DISPLAY_NAME + i, expected, sizeof(expected));
     EXPECT_STREQ(expected, results[i]) << "calls two to eight stay intact";
   }
-  LoadStringA(program_, 5109, expected, sizeof(expected));
+  LoadStringA(program_, IDS_DISPLAY_NAME + 8, expected, sizeof(expected));
   EXPECT_STREQ(expected, results[0]);
 }
 

@@ -1,5 +1,5 @@
-// The language file's message section: marker search, escapes and line ends,
-// the sorted line index, key lookup and the translation copy.
+// The language file's message section as bytes: marker search, escapes and
+// line ends, the sorted line index, key lookup and the translation copy.
 #include <gtest/gtest.h>
 
 #include "common/code_page.h"
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/language_file.h"
+#include "lang/message_section.h"
 #include "support/text.h"
 
 namespace {
@@ -44,21 +44,21 @@ std::string Entry(const std::string& key, const std::string& translation) {
   return key + "=\"" + translation + "\"\r\n";
 }
 
-std::unique_ptr<LanguageResources> Load(const std::string& bytes) {
-  auto resources = std::make_unique<LanguageResources>();
-  EXPECT_TRUE(resources->LoadSectionFromBytes(bytes.data(), static_cast<int>(bytes.size())));
-  return resources;
+std::unique_ptr<MessageSection> Load(const std::string& bytes) {
+  auto section = std::make_unique<MessageSection>();
+  EXPECT_TRUE(section->LoadFromBytes(bytes.data(), static_cast<int>(bytes.size())));
+  return section;
 }
 
 // Translates into a destination of `size` bytes followed by guard bytes, and
 // checks that the result is terminated inside the destination and that no
 // byte after it was touched.
-std::string Translate(const LanguageResources& resources, const char* text,
+std::string Translate(const MessageSection& section, const char* text,
                       const char* context = nullptr, TextKind kind = TextKind::String,
                       int size = 512) {
   std::vector<unsigned char> buffer(static_cast<size_t>(size) + 64, kGuard);
   char* destination = reinterpret_cast<char*>(buffer.data());
-  resources.TranslateText(destination, size, text, context, kind);
+  section.TranslateText(destination, size, text, context, kind);
   for (size_t i = static_cast<size_t>(size); i < buffer.size(); ++i) {
     if (buffer[i] != kGuard) {
       ADD_FAILURE() << "byte " << i << " after a destination of " << size << " bytes written";
@@ -109,7 +109,7 @@ TEST(MakeKey, KeysOfKindContextAndText) {
     SCOPED_TRACE(c.name);
     char key[16];
     std::memset(key, kGuard, sizeof(key));
-    LanguageResources::MakeKey(key, c.text, c.context, c.kind);
+    MakeKey(key, c.text, c.context, c.kind);
     EXPECT_STREQ(c.expected, key);
     EXPECT_EQ(static_cast<char>(kGuard), key[9]) << "only the key and its terminator are written";
   }
@@ -122,7 +122,7 @@ TEST(MakeKey, MatchesTheReferenceForManyTexts) {
     const std::string context = (i % 3) ? "DLG" + std::to_string(i) : "";
     const TextKind kind = static_cast<TextKind>(i % 3);
     char key[16];
-    LanguageResources::MakeKey(key, text.c_str(), context.empty() ? nullptr : context.c_str(), kind);
+    MakeKey(key, text.c_str(), context.empty() ? nullptr : context.c_str(), kind);
     ASSERT_EQ(Key(kinds[i % 3], context, text), key) << "text " << text;
   }
 }
@@ -150,7 +150,7 @@ TEST(FindMarker, EdgesOfTheBlock) {
     SCOPED_TRACE(c.name);
     // Copied into a block of exactly its length, so ASan sees any read past it.
     std::vector<char> block(c.block.begin(), c.block.end());
-    EXPECT_EQ(c.expected, LanguageResources::FindMarker(block.data(), static_cast<int>(block.size())));
+    EXPECT_EQ(c.expected, FindMarker(block.data(), static_cast<int>(block.size())));
   }
 }
 
@@ -174,8 +174,8 @@ TEST(LanguageSection, EscapesAreResolved) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto resources = Load(kHeader + Entry(StringKey("Hello"), c.written) + "; end\r\n");
-    EXPECT_EQ(c.expected, Translate(*resources, "Hello"));
+    auto section = Load(kHeader + Entry(StringKey("Hello"), c.written) + "; end\r\n");
+    EXPECT_EQ(c.expected, Translate(*section, "Hello"));
   }
 }
 
@@ -192,9 +192,9 @@ TEST(LanguageSection, TrailingBackslashAndNulEndTheSection) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto resources = Load(c.bytes);
-    EXPECT_EQ(c.expected, std::string(resources->SectionText()));
-    EXPECT_EQ(static_cast<int>(c.expected.size()), resources->SectionLength());
+    auto section = Load(c.bytes);
+    EXPECT_EQ(c.expected, std::string(section->Text()));
+    EXPECT_EQ(static_cast<int>(c.expected.size()), section->Length());
   }
 }
 
@@ -211,60 +211,49 @@ TEST(LanguageSection, AnyMixOfLineEndsSeparatesLines) {
   }
   bytes += "\r\n";
   expected += "\f\f";
-  auto resources = Load(bytes);
-  EXPECT_EQ(expected, std::string(resources->SectionText()));
-  EXPECT_EQ(7, resources->IndexCount());
+  auto section = Load(bytes);
+  EXPECT_EQ(expected, std::string(section->Text()));
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(ends[i]);
     const std::string text = "text " + std::to_string(i);
-    EXPECT_EQ("line " + std::to_string(i), Translate(*resources, text.c_str()));
-    EXPECT_GE(resources->FindEntry(StringKey(text).c_str()), 0);
+    EXPECT_EQ("line " + std::to_string(i), Translate(*section, text.c_str()));
+    EXPECT_GE(section->FindEntry(StringKey(text).c_str()), 0);
   }
 }
 
 TEST(LanguageSection, EscapedLineFeedStaysInsideItsText) {
-  auto resources = Load(kHeader + Entry(StringKey("Two lines"), R"(one\ntwo)") +
-                        Entry(StringKey("After"), "after"));
-  EXPECT_EQ(2, resources->IndexCount());
-  EXPECT_EQ("one\ntwo", Translate(*resources, "Two lines"));
-  EXPECT_EQ("after", Translate(*resources, "After"));
+  auto section = Load(kHeader + Entry(StringKey("Two lines"), R"(one\ntwo)") +
+                      Entry(StringKey("After"), "after"));
+  EXPECT_EQ("one\ntwo", Translate(*section, "Two lines"));
+  EXPECT_EQ("after", Translate(*section, "After"));
 }
 
+// Every line but the first is indexed if a whole key fits before the end.
 TEST(LanguageSection, IndexSkipsLineZeroAndTheLastEightBytes) {
   const struct {
     const char* name;
     std::string bytes;
-    int count;
+    const char* key;
+    int expected;
   } cases[] = {
-      {"marker only", "***messages***", 0},
-      {"marker and line ends", "***messages***\r\n\r\n\f", 0},
-      {"an entry on line 0", "0d87a053=\"Hallo\"\r\n", 0},
-      {"line starting 9 bytes before the end", "M\n123456789", 1},
-      {"line starting 8 bytes before the end", "M\n12345678", 0},
-      {"line starting 8 bytes before the end, after others", "M\nfirst line\n12345678", 1},
-      {"empty lines are no lines", "M\n\n\r\n\f\fabcdefghij\r\r\n", 1},
-      {"three lines", "M\na-long-line\nb-long-line\nc-long-line\n", 3},
-      {"section starts with a line end", "\nabcdefghij\n", 1},
+      {"an entry on line 0", "0d87a053=\"Hallo\"\r\n", "0d87a053", -1},
+      {"the same entry on line 1", "M\n0d87a053=\"Hallo\"\r\n", "0d87a053", 2},
+      {"line starting 9 bytes before the end", "M\n123456789", "12345678", 2},
+      {"line starting 8 bytes before the end", "M\n12345678", "12345678", -1},
+      {"line starting 8 bytes before the end, after others", "M\nfirst line\n12345678",
+       "12345678", -1},
+      {"the line before it", "M\nfirst line\n12345678", "first li", 2},
+      {"empty lines are no lines", "M\n\n\r\n\f\fabcdefghij\r\r\n", "\f\f\f\fabcd", -1},
+      {"the line after empty lines", "M\n\n\r\n\f\fabcdefghij\r\r\n", "abcdefgh", 7},
+      {"last of three lines", "M\na-long-line\nb-long-line\nc-long-line\n", "c-long-l", 26},
+      {"first of three lines", "M\na-long-line\nb-long-line\nc-long-line\n", "a-long-l", 2},
+      {"section starts with a line end", "\nabcdefghij\n", "abcdefgh", 1},
+      {"only the start of a line", "M\nabcdefghij\n", "bcdefghi", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto resources = Load(c.bytes);
-    EXPECT_EQ(c.count, resources->IndexCount());
-  }
-}
-
-TEST(LanguageSection, IndexCapacityFollowsTheArrayGrowth) {
-  const struct {
-    int lines;
-    int capacity;
-  } cases[] = {{0, 0}, {1, 32}, {32, 32}, {33, 72}, {73, 122}, {123, 184}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.lines);
-    std::string bytes = kHeader;
-    for (int i = 0; i < c.lines; ++i) bytes += "line " + std::to_string(1000 + i) + "\r\n";
-    auto resources = Load(bytes);
-    EXPECT_EQ(c.lines, resources->IndexCount());
-    EXPECT_EQ(c.capacity, resources->IndexCapacity());
+    auto section = Load(c.bytes);
+    EXPECT_EQ(c.expected, section->FindEntry(c.key));
   }
 }
 
@@ -281,34 +270,42 @@ TEST(LanguageSection, BinarySearchFindsEveryEntry) {
     offsets.push_back(static_cast<int>(bytes.size()));
     bytes += Entry(StringKey(text), "T:" + text);
   }
-  auto resources = Load(bytes);
-  ASSERT_EQ(static_cast<int>(bytes.size()), resources->SectionLength());
+  auto section = Load(bytes);
+  ASSERT_EQ(static_cast<int>(bytes.size()), section->Length());
   for (size_t i = 0; i < texts.size(); ++i) {
     const std::string key = StringKey(texts[i]);
-    ASSERT_EQ(offsets[i], resources->FindEntry(key.c_str())) << texts[i];
-    ASSERT_EQ(offsets[i], resources->ScanEntries(key.c_str())) << texts[i];
-    ASSERT_EQ("T:" + texts[i], Translate(*resources, texts[i].c_str())) << texts[i];
+    ASSERT_EQ(offsets[i], section->FindEntry(key.c_str())) << texts[i];
+    ASSERT_EQ("T:" + texts[i], Translate(*section, texts[i].c_str())) << texts[i];
   }
   for (const char* absent : {"00000000", "ffffffff", "7fffffff", "80000000"}) {
     SCOPED_TRACE(absent);
-    EXPECT_EQ(-1, resources->FindEntry(absent));
-    EXPECT_EQ(-1, resources->ScanEntries(absent));
+    EXPECT_EQ(-1, section->FindEntry(absent));
   }
-  EXPECT_EQ("Not there", Translate(*resources, "Not there"));
+  EXPECT_EQ("Not there", Translate(*section, "Not there"));
 }
 
-TEST(LanguageSection, BlankWhereTheEqualsSignBelongs) {
-  auto resources = Load(kHeader + std::string("0d87a053 \"Hallo\"\r\n"));
-  EXPECT_EQ(static_cast<int>(sizeof(kHeader) - 1), resources->FindEntry("0d87a053"));
-  EXPECT_EQ(-1, resources->ScanEntries("0d87a053"));
-  EXPECT_EQ("Hallo", Translate(*resources, "Hello"));
-}
-
-TEST(LanguageSection, EntryOnLineZeroIsFoundOnlyByTheScan) {
-  auto resources = Load("0d87a053=\"Hallo\"\r\n");
-  EXPECT_EQ(-1, resources->FindEntry("0d87a053"));
-  EXPECT_EQ(0, resources->ScanEntries("0d87a053"));
-  EXPECT_EQ("Hallo", Translate(*resources, "Hello"));
+// The index takes any line by its first 8 bytes; the first line, which it
+// leaves out, is found by a scan that wants the key, '=' and a quote.
+TEST(LanguageSection, WhereAnEntryIsFound) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int indexed;
+    std::string translation;
+  } cases[] = {
+      {"blank where the equals sign belongs", kHeader + "0d87a053 \"Hallo\"\r\n"s, 16, "Hallo"},
+      {"entry on line 0", "0d87a053=\"Hallo\"\r\n", -1, "Hallo"},
+      {"blank where the equals sign belongs, line 0", "0d87a053 \"Hallo\"\r\n", -1, "Hello"},
+      {"no quote, line 0", "0d87a053=Hallo\r\n", -1, "Hello"},
+      {"entry on line 0, the same key later", "0d87a053=\"one\"\r\n0d87a053=\"two\"\r\n",
+       16, "two"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto section = Load(c.bytes);
+    EXPECT_EQ(c.indexed, section->FindEntry("0d87a053"));
+    EXPECT_EQ(c.translation, Translate(*section, "Hello"));
+  }
 }
 
 TEST(LanguageSection, EndOfTheTranslation) {
@@ -333,8 +330,8 @@ TEST(LanguageSection, EndOfTheTranslation) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto resources = Load(kHeader + c.line);
-    EXPECT_EQ(c.expected, Translate(*resources, "Hello"));
+    auto section = Load(kHeader + c.line);
+    EXPECT_EQ(c.expected, Translate(*section, "Hello"));
   }
 }
 
@@ -342,28 +339,27 @@ TEST(LanguageSection, DuplicateKeysGiveEitherTranslation) {
   std::string bytes = kHeader;
   for (int i = 0; i < 40; ++i) bytes += Entry(StringKey("filler " + std::to_string(i)), "f");
   bytes += Entry(StringKey("Hello"), "one") + Entry(StringKey("Hello"), "two");
-  auto resources = Load(bytes);
-  const std::string result = Translate(*resources, "Hello");
+  auto section = Load(bytes);
+  const std::string result = Translate(*section, "Hello");
   EXPECT_TRUE(result == "one" || result == "two") << result;
 }
 
 TEST(LanguageSection, UppercaseKeyNeverMatches) {
   // The key of "Hello" contains the letters d and a.
-  auto resources = Load(kHeader + Entry("0D87A053", "Hallo") + "0D87A053=\"Hallo\"");
-  EXPECT_EQ("Hello", Translate(*resources, "Hello"));
-  EXPECT_EQ(-1, resources->FindEntry("0d87a053"));
-  EXPECT_EQ(-1, resources->ScanEntries("0d87a053"));
+  auto section = Load(kHeader + Entry("0D87A053", "Hallo") + "0D87A053=\"Hallo\"");
+  EXPECT_EQ("Hello", Translate(*section, "Hello"));
+  EXPECT_EQ(-1, section->FindEntry("0d87a053"));
 }
 
 TEST(LanguageSection, DialogEntriesUseKindAndContext) {
-  auto resources = Load(kHeader + Entry("9b889d24", "120*110") + Entry(Key('$', "SETUPDLG", "OK"), "Gut") +
+  auto section = Load(kHeader + Entry("9b889d24", "120*110") + Entry(Key('$', "SETUPDLG", "OK"), "Gut") +
                         Entry(Key('s', "", "OK"), "Okay"));
-  EXPECT_EQ("120*110", Translate(*resources, "", "SETUPDLG", TextKind::Dialog));
-  EXPECT_EQ("Gut", Translate(*resources, "OK", "SETUPDLG", TextKind::Dialog));
-  EXPECT_EQ("Okay", Translate(*resources, "OK"));
-  EXPECT_EQ("Okay", Translate(*resources, "OK", ""));
-  EXPECT_EQ("OK", Translate(*resources, "OK", "DONEDLG", TextKind::Dialog));
-  EXPECT_EQ("OK", Translate(*resources, "OK", nullptr, TextKind::Other));
+  EXPECT_EQ("120*110", Translate(*section, "", "SETUPDLG", TextKind::Dialog));
+  EXPECT_EQ("Gut", Translate(*section, "OK", "SETUPDLG", TextKind::Dialog));
+  EXPECT_EQ("Okay", Translate(*section, "OK"));
+  EXPECT_EQ("Okay", Translate(*section, "OK", ""));
+  EXPECT_EQ("OK", Translate(*section, "OK", "DONEDLG", TextKind::Dialog));
+  EXPECT_EQ("OK", Translate(*section, "OK", nullptr, TextKind::Other));
 }
 
 TEST(LanguageSection, OnlyTheFirst65536BytesAreLoaded) {
@@ -390,10 +386,10 @@ TEST(LanguageSection, OnlyTheFirst65536BytesAreLoaded) {
     std::string bytes = SectionWithLineAt(kSection - c.room, line);
     bytes += Entry(StringKey("Beyond"), "beyond");
     ASSERT_GT(bytes.size(), static_cast<size_t>(kSection));
-    auto resources = Load(bytes);
-    EXPECT_EQ(kSection, resources->SectionLength());
-    EXPECT_EQ(c.expected, Translate(*resources, "Hello"));
-    EXPECT_EQ("Beyond", Translate(*resources, "Beyond"));
+    auto section = Load(bytes);
+    EXPECT_EQ(kSection, section->Length());
+    EXPECT_EQ(c.expected, Translate(*section, "Hello"));
+    EXPECT_EQ("Beyond", Translate(*section, "Beyond"));
   }
 }
 
@@ -401,10 +397,10 @@ TEST(LanguageSection, TenMegabytesAreCutToTheSection) {
   std::string bytes = kHeader + Entry(StringKey("Hello"), "Hallo");
   bytes += std::string(10 * 1024 * 1024, 'a');
   bytes += Entry(StringKey("Late"), "late");
-  auto resources = Load(bytes);
-  EXPECT_EQ(65536, resources->SectionLength());
-  EXPECT_EQ("Hallo", Translate(*resources, "Hello"));
-  EXPECT_EQ("Late", Translate(*resources, "Late"));
+  auto section = Load(bytes);
+  EXPECT_EQ(65536, section->Length());
+  EXPECT_EQ("Hallo", Translate(*section, "Hello"));
+  EXPECT_EQ("Late", Translate(*section, "Late"));
 }
 
 // A key followed directly by the section's end is matched by the binary
@@ -427,38 +423,53 @@ TEST(LanguageSection, KeyAtTheEndNeverReadsPastTheTerminator) {
     std::memset(buffer, 'Z', size);
     buffer[size - 1] = '"';
     std::memcpy(buffer, c.bytes.data(), c.bytes.size());
-    LanguageResources resources;
-    resources.AdoptSection(buffer, static_cast<int>(c.bytes.size()));
-    EXPECT_EQ(2, resources.FindEntry("0d87a053"));
-    const std::string result = Translate(resources, "Hello");
+    MessageSection section;
+    section.Adopt(buffer, static_cast<int>(c.bytes.size()));
+    EXPECT_EQ(2, section.FindEntry("0d87a053"));
+    const std::string result = Translate(section, "Hello");
     EXPECT_EQ("", result);
   }
 }
 
 TEST(LanguageSection, FailedReadLeavesAnEmptyLoadedSection) {
-  LanguageResources resources;
+  MessageSection section;
   char* buffer = static_cast<char*>(std::malloc(65536 + 1024));
   ASSERT_NE(nullptr, buffer);
   std::memset(buffer, 'Q', 65536 + 1024);
-  resources.AdoptSection(buffer, -1);
-  EXPECT_TRUE(resources.IsLoaded());
-  EXPECT_EQ(0, resources.SectionLength());
-  EXPECT_EQ(0, resources.IndexCount());
-  EXPECT_STREQ("", resources.SectionText());
-  EXPECT_EQ("Hello", Translate(resources, "Hello"));
-  EXPECT_FALSE(resources.FileAsksRightToLeft());
+  section.Adopt(buffer, -1);
+  EXPECT_TRUE(section.IsLoaded());
+  EXPECT_EQ(0, section.Length());
+  EXPECT_STREQ("", section.Text());
+  EXPECT_EQ("Hello", Translate(section, "Hello"));
+  EXPECT_FALSE(section.AsksRightToLeft());
 }
 
+// The second buffer still holds the first section's lines past its own end,
+// at their old offsets: an index kept from the first section would lead
+// there.
 TEST(LanguageSection, AdoptingAgainReplacesTheIndex) {
-  LanguageResources resources;
+  MessageSection section;
   std::string first = kHeader;
   for (int i = 0; i < 50; ++i) first += Entry(StringKey("first " + std::to_string(i)), "one");
-  ASSERT_TRUE(resources.LoadSectionFromBytes(first.data(), static_cast<int>(first.size())));
+  ASSERT_TRUE(section.LoadFromBytes(first.data(), static_cast<int>(first.size())));
+  ASSERT_EQ("one", Translate(section, "first 7"));
+
   const std::string second = kHeader + Entry(StringKey("Hello"), "Hallo");
-  ASSERT_TRUE(resources.LoadSectionFromBytes(second.data(), static_cast<int>(second.size())));
-  EXPECT_EQ(1, resources.IndexCount());
-  EXPECT_EQ("Hallo", Translate(resources, "Hello"));
-  EXPECT_EQ("first 7", Translate(resources, "first 7"));
+  const size_t size = 65536 + 1024;
+  char* buffer = static_cast<char*>(std::malloc(size));
+  ASSERT_NE(nullptr, buffer);
+  std::memset(buffer, 0, size);
+  std::memcpy(buffer, first.data(), first.size());
+  std::memcpy(buffer, second.data(), second.size());
+  section.Adopt(buffer, static_cast<int>(second.size()));
+
+  EXPECT_EQ("Hallo", Translate(section, "Hello"));
+  for (int i : {0, 7, 49}) {
+    SCOPED_TRACE(i);
+    const std::string text = "first " + std::to_string(i);
+    EXPECT_EQ(-1, section.FindEntry(StringKey(text).c_str()));
+    EXPECT_EQ(text, Translate(section, text.c_str()));
+  }
 }
 
 TEST(RightToLeft, OnlyTheExactAnswerRTL) {
@@ -477,29 +488,29 @@ TEST(RightToLeft, OnlyTheExactAnswerRTL) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto resources = Load(c.bytes);
-    EXPECT_EQ(c.expected, resources->FileAsksRightToLeft());
+    auto section = Load(c.bytes);
+    EXPECT_EQ(c.expected, section->AsksRightToLeft());
   }
-  LanguageResources nothingLoaded;
-  EXPECT_FALSE(nothingLoaded.FileAsksRightToLeft());
+  MessageSection nothingLoaded;
+  EXPECT_FALSE(nothingLoaded.AsksRightToLeft());
 }
 
 TEST(TranslateText, WithoutSectionOrEntryTheTextItself) {
-  LanguageResources nothingLoaded;
+  MessageSection nothingLoaded;
   EXPECT_FALSE(nothingLoaded.IsLoaded());
   auto loaded = Load(kHeader + Entry(StringKey("Hello"), "Hallo"));
-  const LanguageResources* const objects[] = {&nothingLoaded, loaded.get()};
-  for (const LanguageResources* resources : objects) {
-    SCOPED_TRACE(resources->IsLoaded() ? "loaded" : "not loaded");
-    EXPECT_EQ("Goodbye", Translate(*resources, "Goodbye"));
-    EXPECT_EQ("", Translate(*resources, ""));
-    EXPECT_EQ("Good", Translate(*resources, "Goodbye", nullptr, TextKind::String, 5));
-    EXPECT_EQ("", Translate(*resources, "Goodbye", nullptr, TextKind::String, 1));
+  const MessageSection* const objects[] = {&nothingLoaded, loaded.get()};
+  for (const MessageSection* section : objects) {
+    SCOPED_TRACE(section->IsLoaded() ? "loaded" : "not loaded");
+    EXPECT_EQ("Goodbye", Translate(*section, "Goodbye"));
+    EXPECT_EQ("", Translate(*section, ""));
+    EXPECT_EQ("Good", Translate(*section, "Goodbye", nullptr, TextKind::String, 5));
+    EXPECT_EQ("", Translate(*section, "Goodbye", nullptr, TextKind::String, 1));
   }
 }
 
 TEST(TranslateText, InPlace) {
-  auto resources = Load(kHeader + Entry(StringKey("Hello"), "Hallo, Welt"));
+  auto section = Load(kHeader + Entry(StringKey("Hello"), "Hallo, Welt"));
   const struct {
     const char* text;
     const char* expected;
@@ -508,16 +519,16 @@ TEST(TranslateText, InPlace) {
     SCOPED_TRACE(c.text);
     char buffer[512];
     std::snprintf(buffer, sizeof(buffer), "%s", c.text);
-    resources->TranslateText(buffer, sizeof(buffer), buffer, nullptr, TextKind::String);
+    section->TranslateText(buffer, sizeof(buffer), buffer, nullptr, TextKind::String);
     EXPECT_STREQ(c.expected, buffer);
   }
 }
 
 TEST(TranslateText, ZeroSizeWritesNothing) {
-  auto resources = Load(kHeader + Entry(StringKey("Hello"), "Hallo"));
+  auto section = Load(kHeader + Entry(StringKey("Hello"), "Hallo"));
   unsigned char buffer[8];
   std::memset(buffer, kGuard, sizeof(buffer));
-  resources->TranslateText(reinterpret_cast<char*>(buffer), 0, "Hello", nullptr, TextKind::String);
+  section->TranslateText(reinterpret_cast<char*>(buffer), 0, "Hello", nullptr, TextKind::String);
   for (unsigned char b : buffer) EXPECT_EQ(kGuard, b);
 }
 
@@ -556,8 +567,8 @@ TEST(TranslateText, LongTranslationIsCutToTheDestination) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CodePage codePage(c.doubleByte);
-    auto resources = Load(kHeader + Entry(StringKey("Hello"), c.translation) + "; next\r\n");
-    EXPECT_EQ(c.expected, Translate(*resources, "Hello", nullptr, TextKind::String, c.size));
+    auto section = Load(kHeader + Entry(StringKey("Hello"), c.translation) + "; next\r\n");
+    EXPECT_EQ(c.expected, Translate(*section, "Hello", nullptr, TextKind::String, c.size));
   }
 }
 
@@ -565,8 +576,8 @@ TEST(TranslateText, DoubleByteTextsPassUnchanged) {
   CodePage doubleByte(true);
   // Trail bytes with the values of a backslash and a double quote.
   const std::string translation = "\xB1\x5C\xB1\x22x";
-  auto resources = Load(kHeader + StringKey("Hello") + "=\"" + translation + "\"\r\n");
-  EXPECT_EQ(translation, Translate(*resources, "Hello"));
+  auto section = Load(kHeader + StringKey("Hello") + "=\"" + translation + "\"\r\n");
+  EXPECT_EQ(translation, Translate(*section, "Hello"));
 }
 
 // Malformed sections of every kind: nothing is read or written out of bounds
@@ -601,24 +612,24 @@ TEST(LanguageSectionBadInput, EdgeShapes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto resources = Load(c.bytes);
-    EXPECT_TRUE(resources->IsLoaded());
-    EXPECT_LE(resources->SectionLength(), 65536);
-    EXPECT_EQ(resources->SectionLength(),
-              static_cast<int>(std::strlen(resources->SectionText())));
+    auto section = Load(c.bytes);
+    EXPECT_TRUE(section->IsLoaded());
+    EXPECT_LE(section->Length(), 65536);
+    EXPECT_EQ(section->Length(),
+              static_cast<int>(std::strlen(section->Text())));
     for (int size : {1, 2, 16, 512, 1024}) {
-      Translate(*resources, "Hello", nullptr, TextKind::String, size);
-      Translate(*resources, "LTR", "LTR", TextKind::Dialog, size);
+      Translate(*section, "Hello", nullptr, TextKind::String, size);
+      Translate(*section, "LTR", "LTR", TextKind::Dialog, size);
     }
-    resources->FileAsksRightToLeft();
+    section->AsksRightToLeft();
   }
 }
 
 TEST(LanguageSectionBadInput, OnlyFormFeedsHoldNoLines) {
-  auto resources = Load(std::string(65536, '\f'));
-  EXPECT_EQ(65536, resources->SectionLength());
-  EXPECT_EQ(0, resources->IndexCount());
-  EXPECT_EQ("Hello", Translate(*resources, "Hello"));
+  auto section = Load(std::string(65536, '\f'));
+  EXPECT_EQ(65536, section->Length());
+  EXPECT_EQ(-1, section->FindEntry("\f\f\f\f\f\f\f\f"));
+  EXPECT_EQ("Hello", Translate(*section, "Hello"));
 }
 
 TEST(LanguageSectionBadInput, RandomBytes) {
@@ -637,27 +648,32 @@ TEST(LanguageSectionBadInput, RandomBytes) {
       else if (r < 14) bytes += interesting[random() % interesting.size()];
       else bytes += keys[random() % keys.size()] + "=\"";
     }
-    auto resources = Load(bytes);
-    ASSERT_EQ(resources->SectionLength(), static_cast<int>(std::strlen(resources->SectionText())));
+    auto section = Load(bytes);
+    ASSERT_EQ(section->Length(), static_cast<int>(std::strlen(section->Text())));
     for (int size : {1, 3, 64, 512}) {
-      Translate(*resources, "Hello", nullptr, TextKind::String, size);
-      Translate(*resources, "", nullptr, TextKind::String, size);
-      Translate(*resources, "LTR", "LTR", TextKind::Dialog, size);
+      Translate(*section, "Hello", nullptr, TextKind::String, size);
+      Translate(*section, "", nullptr, TextKind::String, size);
+      Translate(*section, "LTR", "LTR", TextKind::Dialog, size);
     }
+    // Entry lines past line 0, looked for here line by line: the binary
+    // search must find a line with the same key, and only ever a line start.
+    const char* text = section->Text();
+    const int sectionLength = section->Length();
     for (const auto& key : keys) {
-      const char* text = resources->SectionText();
-      const int found = resources->FindEntry(key.c_str());
+      SCOPED_TRACE(key);
+      bool present = false;
+      for (int k = 1; k + 10 <= sectionLength && !present; ++k) {
+        present = text[k - 1] == '\f' && std::strncmp(text + k, key.c_str(), 8) == 0 &&
+                  text[k + 8] == '=' && text[k + 9] == '"';
+      }
+      const int found = section->FindEntry(key.c_str());
+      if (present) {
+        EXPECT_GE(found, 0);
+      }
       if (found >= 0) {
         EXPECT_EQ(0, std::strncmp(text + found, key.c_str(), 8));
-      }
-      const int scanned = resources->ScanEntries(key.c_str());
-      if (scanned >= 0) {
-        EXPECT_EQ(0, std::strncmp(text + scanned, key.c_str(), 8));
-        EXPECT_TRUE(scanned == 0 || text[scanned - 1] == '\f');
-        // An entry past line 0 is in the index, so the binary search sees it.
-        if (scanned > 0) {
-          EXPECT_GE(found, 0) << key;
-        }
+        EXPECT_TRUE(found > 0 && text[found - 1] == '\f');
+        EXPECT_NE('\f', text[found]);
       }
     }
   }

@@ -1,9 +1,10 @@
+#include "lang/message_section.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "lang/crc32.h"
-#include "lang/language_file.h"
 #include "support/config.h"
 #include "support/text.h"
 
@@ -16,9 +17,7 @@ int CompareKeys(const char* a, const char* b) { return std::strncmp(a, b, 8); }
 
 }  // namespace
 
-LanguageResources::~LanguageResources() { std::free(text_); }
-
-int LanguageResources::FindMarker(const char* block, int count) {
+int FindMarker(const char* block, int count) {
   for (int offset = 0; offset <= count - config::kMarkerOverlap; ++offset) {
     if (block[offset] == '*' && block[offset + 1] == '*' &&
         std::memcmp(block + offset + 2, kMarkerTail, 11) == 0)
@@ -27,7 +26,24 @@ int LanguageResources::FindMarker(const char* block, int count) {
   return -1;
 }
 
-void LanguageResources::AdoptSection(char* buffer, int length) {
+void MakeKey(char (&key)[16], const char* text, const char* context, TextKind kind) {
+  static const char kKindChars[] = {'s', '$', '@'};
+  const char kindChar = kKindChars[static_cast<int>(kind)];
+  uint32_t crc = Crc32Update(0xFFFFFFFFu, &kindChar, 1);
+  if (context) crc = Crc32Update(crc, context, static_cast<int>(std::strlen(context)));
+  crc = Crc32Update(crc, text, static_cast<int>(std::strlen(text)));
+  crc = ~crc;
+  static const char kHex[] = "0123456789abcdef";
+  for (int i = 7; i >= 0; --i) {
+    key[i] = kHex[crc & 0xF];
+    crc >>= 4;
+  }
+  key[8] = '\0';
+}
+
+MessageSection::~MessageSection() { std::free(text_); }
+
+void MessageSection::Adopt(char* buffer, int length) {
   std::free(text_);
   text_ = buffer;
   if (length < 0) length = 0;
@@ -74,16 +90,16 @@ void LanguageResources::AdoptSection(char* buffer, int length) {
   });
 }
 
-bool LanguageResources::LoadSectionFromBytes(const char* bytes, int count) {
+bool MessageSection::LoadFromBytes(const char* bytes, int count) {
   char* buffer = static_cast<char*>(std::malloc(config::kSectionSize + config::kSectionSlack));
   if (!buffer) return false;
   if (count > config::kSectionSize) count = config::kSectionSize;
   if (count > 0) std::memcpy(buffer, bytes, static_cast<size_t>(count));
-  AdoptSection(buffer, count);
+  Adopt(buffer, count);
   return true;
 }
 
-int LanguageResources::FindEntry(const char* key) const {
+int MessageSection::FindEntry(const char* key) const {
   if (!text_) return -1;
   int start = 0;
   int size = index_.Count();
@@ -102,7 +118,7 @@ int LanguageResources::FindEntry(const char* key) const {
   return -1;
 }
 
-int LanguageResources::ScanEntries(const char* key) const {
+int MessageSection::ScanEntries(const char* key) const {
   if (!text_) return -1;
   int position = 0;
   while (text_[position] != '\0') {
@@ -115,24 +131,8 @@ int LanguageResources::ScanEntries(const char* key) const {
   return -1;
 }
 
-void LanguageResources::MakeKey(char (&key)[16], const char* text, const char* context,
-                                TextKind kind) {
-  static const char kKindChars[] = {'s', '$', '@'};
-  const char kindChar = kKindChars[static_cast<int>(kind)];
-  uint32_t crc = Crc32Update(0xFFFFFFFFu, &kindChar, 1);
-  if (context) crc = Crc32Update(crc, context, static_cast<int>(std::strlen(context)));
-  crc = Crc32Update(crc, text, static_cast<int>(std::strlen(text)));
-  crc = ~crc;
-  static const char kHex[] = "0123456789abcdef";
-  for (int i = 7; i >= 0; --i) {
-    key[i] = kHex[crc & 0xF];
-    crc >>= 4;
-  }
-  key[8] = '\0';
-}
-
-void LanguageResources::TranslateText(char* destination, int size, const char* text,
-                                      const char* context, TextKind kind) const {
+void MessageSection::TranslateText(char* destination, int size, const char* text,
+                                   const char* context, TextKind kind) const {
   if (size <= 0) return;
   int line = -1;
   if (text_) {
@@ -181,7 +181,7 @@ void LanguageResources::TranslateText(char* destination, int size, const char* t
   destination[copied] = '\0';
 }
 
-bool LanguageResources::FileAsksRightToLeft() const {
+bool MessageSection::AsksRightToLeft() const {
   char answer[config::kPathSize];
   TranslateText(answer, sizeof(answer), "LTR", "LTR", TextKind::Dialog);
   return std::strcmp(answer, "RTL") == 0;
