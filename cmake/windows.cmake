@@ -37,6 +37,11 @@ if(KVX_WINE_TESTS)
   # tests/<area>/*_wintest.cpp form <area>_wintests, run in the default (1252)
   # code page; *_cp936_wintest.cpp form <area>_cp936_wintests, run in code
   # page 936 (double-byte).
+  # A stand-in for programs the tests start (the main program, planted ones).
+  add_executable(kvxmarker WIN32 ${CMAKE_SOURCE_DIR}/tests/common/marker_main.cpp)
+  set_target_properties(kvxmarker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_options(kvxmarker PRIVATE ${KVX_STATIC_LINK})
+
   foreach(area IN LISTS AREAS)
     file(GLOB all_wintests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*_wintest.cpp)
     file(GLOB cp936_wintests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*_cp936_wintest.cpp)
@@ -63,7 +68,7 @@ if(KVX_WINE_TESTS)
       target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
       target_link_libraries(${name} PRIVATE kvx_core gtest gmock gtest_main)
       target_link_options(${name} PRIVATE ${KVX_STATIC_LINK})
-      add_dependencies(${name} uninstall kvxlng kvxrtl)
+      add_dependencies(${name} uninstall kvxlng kvxrtl kvxmarker)
       add_test(NAME ${name} COMMAND ${name})
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
       # These change the shared registry of the prefix (HKCR extensions, the

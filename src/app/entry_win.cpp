@@ -7,6 +7,7 @@
 #include "lang/language_file.h"
 #include "lang/local_strings.h"
 #include "resources/resource_ids.h"
+#include "setup/setup_dialogs.h"
 #include "support/config.h"
 #include "support/handles.h"
 #include "uninstall/uninstall.h"
@@ -24,6 +25,18 @@ class ProgramSwitchActions final : public SwitchActions {
   void Wait() override { Sleep(config::kWaitMilliseconds); }
   void Warning() override { ShowHandDeletionMessage(); }
 };
+
+// The setup job: the options, and after OK the completion screen and the
+// program group folder.
+void RunSetup() {
+  SetupEnvironment environment = {SilentMode, ProgramIcon, DialogBoldFont, ProgramGroupFolder};
+  // Only OK counts: -1 (the dialog could not be made) is no confirmation.
+  if (RunSetupDialog(environment) != 1) return;
+  RunDoneDialog(environment);
+  if (ProgramGroupFolder[0] != '\0' && !SilentMode) {
+    ShellExecuteA(nullptr, "open", ProgramGroupFolder, nullptr, "", SW_SHOWNORMAL);
+  }
+}
 
 }  // namespace
 
@@ -50,6 +63,7 @@ int ProgramMain(HINSTANCE instance, const char* arguments) {
   ProgramSwitchActions actions;
   const SwitchScan scan = ScanSwitches(arguments, actions);
   if (scan.silent) SilentMode = true;
+  if (scan.setupRequested) RunSetup();
   if (scan.switchCount == 0) RunUninstall(SilentMode);
 
   richEdit.Free();

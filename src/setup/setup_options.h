@@ -16,6 +16,8 @@ constexpr int kProgramGroup = 22;
 constexpr int kShellIntegration = 23;
 constexpr int kCascadedMenu = 24;
 constexpr int kMenuIcons = 25;
+// Flags 20-25, each with a check box of its own.
+constexpr int kNamedFlagCount = 6;
 }  // namespace setup_option
 
 static_assert(sizeof(SetupOptions) == 26, "one byte a flag");

@@ -54,7 +54,9 @@ bool GetSpecialFolder(int id, char* path, int size) {
 void MakeGroup(const char* folder, const char* program, const GroupLink* links) {
   CreateDirectoryA(folder, nullptr);
   for (int i = 0; i < kGroupLinkCount; ++i) {
-    if (links[i].target[0] == '\0') continue;
+    // Link names come from translations anyone who can write the folder may
+    // change: one that would leave the group, or write a stream, is skipped.
+    if (links[i].target[0] == '\0' || !IsPlainFileName(links[i].name)) continue;
     char target[config::kPathSize];
     char link[config::kPathSize];
     if (!ComposeSiblingPath(program, links[i].target, target, sizeof(target))) continue;

@@ -75,4 +75,13 @@ constexpr int kLinkPathChars = 260;
 // terminator and the second terminator that ends the list.
 constexpr int kPathListSize = kPathSize + 1;
 
+// Dialogs: a title, control text or class name read from a window; a
+// dialog's scale entry; the direct children a localisation walk visits.
+constexpr int kWindowTextSize = kPathSize;
+constexpr int kScaleEntrySize = kStringSize;
+constexpr int kDialogChildLimit = 512;
+// Scaled positions and sizes are held within what window messages carry in
+// 16 signed bits, whatever percentages a language file asks for.
+constexpr int kWindowCoordinateLimit = 32767;
+
 }  // namespace config

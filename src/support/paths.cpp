@@ -48,3 +48,12 @@ bool ComposeChildPath(const char* folder, const char* name, char* out, int size)
   }
   return true;
 }
+
+bool IsPlainFileName(const char* name) {
+  bool onlyDotsAndBlanks = true;
+  for (const char* p = name; *p; p = NextChar(g_leadBytes, p)) {
+    if (IsPathSeparator(*p) || *p == ':') return false;
+    if (*p != '.' && *p != ' ') onlyDotsAndBlanks = false;
+  }
+  return name[0] != '\0' && !onlyDotsAndBlanks;
+}

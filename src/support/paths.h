@@ -19,3 +19,9 @@ bool ComposeSiblingPath(const char* filePath, const char* name, char* out, int s
 // the system runs it as a command line. False, with `out` empty, when it does
 // not fit or the path is empty.
 bool QuotePath(const char* path, char* out, int size);
+
+// True when `name` names a file right in the folder it is put in: not empty,
+// no path separator, no colon (drive or stream), and not a name of dots and
+// blanks, which the system reads as "." or "..". Walks double-byte
+// characters, so a trail byte with the value of a backslash is no separator.
+bool IsPlainFileName(const char* name);

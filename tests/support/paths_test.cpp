@@ -169,3 +169,39 @@ TEST_F(ComposedPaths, NoFolderNoPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names that come from translations and become file names right in a folder.
+TEST(PlainFileName, OnlyNamesThatStayInTheirFolder) {
+  struct Case {
+    const char* name;
+    bool doubleByte;
+    const char* text;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"ordinary", false, "Kelvox help", true},
+      {"inner dots", false, "a..b", true},
+      {"leading dot", false, ".hidden", true},
+      {"empty", false, "", false},
+      {"climbs to a sibling folder", false, "..\\Startup\\Help", false},
+      {"forward slash", false, "sub/Help", false},
+      {"backslash", false, "sub\\Help", false},
+      {"stream", false, "Manual:evil", false},
+      {"drive", false, "C:Help", false},
+      {"dot", false, ".", false},
+      {"dot dot", false, "..", false},
+      {"dots and blanks read as ..", false, ". . ", false},
+      {"three dots", false, "...", false},
+      {"trail byte 0x5C is no separator", true, "\x95\x5C\x95\x5C", true},
+      {"real backslash after a character", true, "\x95\x5C\\x", false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    CodePage codePage(row.doubleByte);
+    EXPECT_EQ(row.plain, IsPlainFileName(row.text));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "setup/option_store.h"
+
+#include "registry/registry.h"
+#include "resources/resource_ids.h"
+#include "shell/associations.h"
+#include "shell/associations_groups.h"
+#include "support/config.h"
+#include "support/text.h"
+
+namespace {
+
+// Flags 20-25: key, value and the default when nothing is stored.
+struct NamedFlag {
+  int flag;
+  const char* key;
+  const char* value;
+  DWORD defaultValue;
+};
+const NamedFlag kNamedFlags[] = {
+    {setup_option::kDesktopLink, "Setup\\Links", "Desktop", 0},
+    {setup_option::kStartMenuLink, "Setup\\Links", "StartMenu", 0},
+    {setup_option::kProgramGroup, "Setup\\Links", "Programs", 1},
+    {setup_option::kShellIntegration, "Setup", "ShellExt", 1},
+    {setup_option::kCascadedMenu, "Setup", "CascadedMenu", 0},
+    {setup_option::kMenuIcons, "Setup", "MenuIcons", 1},
+};
+constexpr int kIsoGroup = 12;
+
+// "Setup\<key extension>": the group's first extension names its key.
+bool GroupKey(int group, char* key, int size) {
+  char extension[config::kExtensionSize];
+  associations::NextExtension(associations::kGroupTexts[group], extension, sizeof(extension));
+  return CopyText(key, size, "Setup\\") && AppendWhole(key, size, extension);
+}
+
+}  // namespace
+
+void LoadSetupOptions(SetupOptions& options) {
+  for (int group = 0; group < setup_option::kExtensionGroupCount; ++group) {
+    char key[config::kRegPathSize];
+    const bool keyFits = GroupKey(group, key, sizeof(key));
+    options.flags[group] = !keyFits || GetRegDword(key, "Set", 1) != 0 ? 1 : 0;
+  }
+  // Another program's .iso is not taken over unasked.
+  if (!IsOwnedExtension(".iso")) {
+    char owner[config::kOwnerTypeSize];
+    GetRegString(HKEY_CLASSES_ROOT, ".iso", "", owner, "", sizeof(owner));
+    if (owner[0] != '\0') options.flags[kIsoGroup] = 0;
+  }
+  for (const NamedFlag& named : kNamedFlags) {
+    options.flags[named.flag] = GetRegDword(named.key, named.value, named.defaultValue) != 0 ? 1 : 0;
+  }
+}
+
+void SaveSetupOptions(const SetupOptions& options) {
+  for (int group = 0; group < setup_option::kExtensionGroupCount; ++group) {
+    if (group == kIsoGroup) continue;
+    char key[config::kRegPathSize];
+    if (GroupKey(group, key, sizeof(key))) SetRegDword(key, "Set", options.flags[group] ? 1 : 0);
+  }
+  for (const NamedFlag& named : kNamedFlags) {
+    SetRegDword(named.key, named.value, options.flags[named.flag] ? 1 : 0);
+  }
+}
+
+void OptionsToDialog(HWND dialog, const SetupOptions& options) {
+  for (int i = 0; i < setup_option::kExtensionGroupCount; ++i) {
+    CheckDlgButton(dialog, IDC_ASSOC_KVX + i, options.flags[i] ? BST_CHECKED : BST_UNCHECKED);
+  }
+  for (int j = 0; j < setup_option::kNamedFlagCount; ++j) {
+    CheckDlgButton(dialog, IDC_SHORTCUT_DESKTOP + j,
+                   options.flags[setup_option::kDesktopLink + j] ? BST_CHECKED : BST_UNCHECKED);
+  }
+  const bool shell = options.flags[setup_option::kShellIntegration] != 0;
+  EnableDialogItem(dialog, IDC_CASCADED_MENU, shell);
+  EnableDialogItem(dialog, IDC_MENU_ICONS, shell);
+}
+
+void DialogToOptions(HWND dialog, SetupOptions& options) {
+  for (int i = 0; i < setup_option::kExtensionGroupCount; ++i) {
+    options.flags[i] = IsDlgButtonChecked(dialog, IDC_ASSOC_KVX + i) != BST_UNCHECKED ? 1 : 0;
+  }
+  for (int j = 0; j < setup_option::kNamedFlagCount; ++j) {
+    options.flags[setup_option::kDesktopLink + j] =
+        IsDlgButtonChecked(dialog, IDC_SHORTCUT_DESKTOP + j) != BST_UNCHECKED ? 1 : 0;
+  }
+}
+
+void SelectAllExtensions(HWND dialog) {
+  for (int i = 0; i < setup_option::kExtensionGroupCount; ++i) {
+    CheckDlgButton(dialog, IDC_ASSOC_KVX + i, BST_CHECKED);
+  }
+}
+
+void EnableDialogItem(HWND dialog, int id, bool enable) {
+  EnableWindow(GetDlgItem(dialog, id), enable ? TRUE : FALSE);
+}

@@ -1,0 +1,103 @@
+#include <richedit.h>
+
+#include "lang/dialog_hook.h"
+#include "lang/local_strings.h"
+#include "resources/resource_ids.h"
+#include "setup/option_store.h"
+#include "setup/setup_dialogs.h"
+#include "shell/app_path.h"
+#include "shell/associations.h"
+#include "shell/file_types.h"
+#include "shell/shell_extension.h"
+#include "shell/shortcuts.h"
+
+namespace {
+
+const DWORD kSetupHelpTopic = 4288;
+// Set while one of the dialogs runs; the dialogs are modal and one thread
+// runs them, so there is never more than one.
+const SetupEnvironment* g_environment = nullptr;
+
+class EnvironmentScope {
+ public:
+  explicit EnvironmentScope(const SetupEnvironment& environment) : saved_(g_environment) {
+    g_environment = &environment;
+  }
+  ~EnvironmentScope() { g_environment = saved_; }
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+ private:
+  const SetupEnvironment* saved_;
+};
+
+void ConfirmSetup(HWND dialog) {
+  SetupOptions options = {};
+  DialogToOptions(dialog, options);
+  SaveSetupOptions(options);
+  ApplySetupOptions(options, g_environment->groupFolder);
+  RegisterUninstaller();
+  EndDialog(dialog, 1);
+}
+
+}  // namespace
+
+void ApplySetupOptions(const SetupOptions& options, char* groupFolder) {
+  RegisterAppPath();
+  SetShellExtension(options);
+  SetAssociations(options);
+  RegisterFileTypes();
+  SetShortcuts(options, groupFolder);
+}
+
+INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  CommonDialogHook(dialog, message, wParam, lParam, "SETUPDLG", kSetupHelpTopic);
+  if (message == WM_INITDIALOG) {
+    SetupOptions options = {};
+    LoadSetupOptions(options);
+    OptionsToDialog(dialog, options);
+    SetForegroundWindow(dialog);
+    SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(g_environment->icon));
+    SendDlgItemMessageA(dialog, IDC_SETUP_EXPLANATION, EM_SETBKGNDCOLOR, 0,
+                        static_cast<LPARAM>(GetSysColor(COLOR_BTNFACE)));
+    if (g_environment->silent) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      ConfirmSetup(dialog);
+      break;
+    case IDCANCEL:
+      EndDialog(dialog, 0);
+      break;
+    case IDC_SHELL_INTEGRATION: {
+      // Enables or disables the two boxes that depend on it; their ticks stay.
+      SetupOptions scratch = {};
+      DialogToOptions(dialog, scratch);
+      OptionsToDialog(dialog, scratch);
+      break;
+    }
+    case IDC_SELECT_ALL:
+      SelectAllExtensions(dialog);
+      break;
+    case IDC_CONTEXT_ITEMS:
+      ShowContextItemsDialog(dialog);
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+INT_PTR RunSetupDialog(const SetupEnvironment& environment) {
+  EnvironmentScope scope(environment);
+  return DialogBoxParamA(ResourceModule, "SETUPDLG", nullptr, SetupDialogProc, 0);
+}
+
+INT_PTR RunDoneDialog(const SetupEnvironment& environment) {
+  EnvironmentScope scope(environment);
+  return DialogBoxParamA(ResourceModule, "DONEDLG", nullptr, DoneDialogProc, 0);
+}
+
+const SetupEnvironment& CurrentSetupEnvironment() { return *g_environment; }

@@ -1,0 +1,41 @@
+// The setup job's three dialogs: the options, the context menu items and the
+// completion screen.
+#pragma once
+
+#include <windows.h>
+
+#include "setup/setup_options.h"
+
+// What the dialogs take from the program.
+struct SetupEnvironment {
+  bool silent;     // /s: OK is given at once, nothing is asked
+  HICON icon;      // the dialogs' window icon, or none
+  HFONT boldFont;  // the thanks line of the completion dialog, or none
+  // Receives the user's program group folder when setup creates it
+  // (config::kPathSize bytes).
+  char* groupFolder;
+};
+
+// Runs SETUPDLG from the resource module. 1 after OK (the options saved and
+// applied, the uninstaller registered), 0 after Cancel (nothing changed).
+INT_PTR RunSetupDialog(const SetupEnvironment& environment);
+// Runs DONEDLG; always 1.
+INT_PTR RunDoneDialog(const SetupEnvironment& environment);
+
+// Applies every option, in this order: application path, shell extension,
+// associations, file types, shortcuts. `groupFolder` as in SetupEnvironment.
+void ApplySetupOptions(const SetupOptions& options, char* groupFolder);
+
+// Runs CONTEXTITEMS owned by `owner`: 1 after OK (the eleven items stored), 0
+// after Cancel.
+INT_PTR ShowContextItemsDialog(HWND owner);
+
+// The environment of the dialog that runs now (inside the two calls above).
+const SetupEnvironment& CurrentSetupEnvironment();
+
+// Starts `commandLine` without waiting for it; true when the process was made.
+bool RunProgram(const char* commandLine);
+
+INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ContextItemsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DoneDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
