@@ -11,9 +11,13 @@
 // MakeRegPath for a real root; `capacity` is always config::kRegPathSize.
 bool MakeRegPath(HKEY root, const char* path, char* out, int capacity);
 
+// `view` (KEY_WOW64_32KEY or KEY_WOW64_64KEY, 0 for the process's own) picks
+// the registry view on 64-bit Windows, for keys that each view holds apart.
+
 // Create the key when missing and write one value. True when the key could be
 // created or opened; whether the write itself succeeded is not reported.
-bool SetRegString(HKEY root, const char* path, const char* name, const char* text);
+bool SetRegString(HKEY root, const char* path, const char* name, const char* text,
+                  REGSAM view = 0);
 bool SetRegDword(HKEY root, const char* path, const char* name, DWORD value);
 bool SetRegBinary(HKEY root, const char* path, const char* name, const void* bytes,
                   DWORD count);
@@ -36,14 +40,14 @@ bool GetRegString(const char* path, const char* name, char* destination,
 DWORD GetRegDword(const char* path, const char* name, DWORD defaultValue);
 
 // Deletes one key; on the NT family a key that still has subkeys stays.
-void DeleteRegKey(HKEY root, const char* path);
+void DeleteRegKey(HKEY root, const char* path, REGSAM view = 0);
 // Deletes one key only when it holds neither values nor subkeys.
 void DeleteRegKeyIfEmpty(HKEY root, const char* path);
 // Deletes a key with all its subkeys.
 void DeleteRegTree(HKEY root, const char* path);
 void DeleteRegValue(HKEY root, const char* path, const char* name);
 // True when the key can be opened for querying values.
-bool RegKeyExists(HKEY root, const char* path);
+bool RegKeyExists(HKEY root, const char* path, REGSAM view = 0);
 
 // For tests: the passes the last DeleteRegTree ran (0 when it needed none).
 int LastDeleteRegTreePasses();

@@ -40,10 +40,10 @@ class RegKey {
 int g_treeDeletedThisPass = 0;
 int g_lastTreePasses = 0;
 
-bool OpenRegKeyForWrite(HKEY root, const char* path, RegKey& key) {
+bool OpenRegKeyForWrite(HKEY root, const char* path, RegKey& key, REGSAM view = 0) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return false;
-  return RegCreateKeyExA(root, mapped, 0, nullptr, 0, KEY_WRITE, nullptr, key.Receive(),
+  return RegCreateKeyExA(root, mapped, 0, nullptr, 0, KEY_WRITE | view, nullptr, key.Receive(),
                          nullptr) == ERROR_SUCCESS;
 }
 
@@ -55,9 +55,9 @@ bool OpenRegKeyForRead(HKEY root, const char* path, RegKey& key) {
 }
 
 bool SetRegValue(HKEY root, const char* path, const char* name, DWORD type, const void* bytes,
-                 DWORD count) {
+                 DWORD count, REGSAM view = 0) {
   RegKey key;
-  if (!OpenRegKeyForWrite(root, path, key)) return false;
+  if (!OpenRegKeyForWrite(root, path, key, view)) return false;
   // The write's own outcome is deliberately not reported.
   RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(bytes), count);
   return true;
@@ -89,6 +89,21 @@ void DeleteRegTreeWalk(HKEY root, const char* path) {
   if (RegDeleteKeyA(root, path) == ERROR_SUCCESS) ++g_treeDeletedThisPass;
 }
 
+// Deleting in another view needs RegDeleteKeyExA, which systems without
+// WOW64 lack; there the view is the only one anyway.
+LONG DeleteKeyInView(HKEY root, const char* path, REGSAM view) {
+  if (view != 0) {
+    typedef LONG(WINAPI * DeleteKeyEx)(HKEY, LPCSTR, REGSAM, DWORD);
+    HMODULE advapi = GetModuleHandleA("advapi32");
+    const DeleteKeyEx deleteKeyEx =
+        advapi ? reinterpret_cast<DeleteKeyEx>(
+                     reinterpret_cast<void*>(GetProcAddress(advapi, "RegDeleteKeyExA")))
+               : nullptr;
+    if (deleteKeyEx != nullptr) return deleteKeyEx(root, path, view, 0);
+  }
+  return RegDeleteKeyA(root, path);
+}
+
 }  // namespace
 
 bool MakeRegPath(HKEY root, const char* path, char* out, int capacity) {
@@ -96,9 +111,11 @@ bool MakeRegPath(HKEY root, const char* path, char* out, int capacity) {
                      path, out, capacity);
 }
 
-bool SetRegString(HKEY root, const char* path, const char* name, const char* text) {
+bool SetRegString(HKEY root, const char* path, const char* name, const char* text,
+                  REGSAM view) {
   // The terminator is stored too: the empty text becomes one byte.
-  return SetRegValue(root, path, name, REG_SZ, text, static_cast<DWORD>(std::strlen(text) + 1));
+  return SetRegValue(root, path, name, REG_SZ, text, static_cast<DWORD>(std::strlen(text) + 1),
+                     view);
 }
 
 bool SetRegDword(HKEY root, const char* path, const char* name, DWORD value) {
@@ -163,12 +180,12 @@ DWORD GetRegDword(const char* path, const char* name, DWORD defaultValue) {
   return GetRegDword(HKEY_CURRENT_USER, path, name, defaultValue);
 }
 
-void DeleteRegKey(HKEY root, const char* path) {
+void DeleteRegKey(HKEY root, const char* path, REGSAM view) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return;
   // An empty mapped path would name the root itself.
   if (mapped[0] == '\0') return;
-  RegDeleteKeyA(root, mapped);
+  DeleteKeyInView(root, mapped, view);
 }
 
 void DeleteRegKeyIfEmpty(HKEY root, const char* path) {
@@ -209,11 +226,11 @@ void DeleteRegValue(HKEY root, const char* path, const char* name) {
   RegDeleteValueA(key.Get(), name);
 }
 
-bool RegKeyExists(HKEY root, const char* path) {
+bool RegKeyExists(HKEY root, const char* path, REGSAM view) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return false;
   RegKey key;
-  return RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS;
+  return RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE | view, key.Receive()) == ERROR_SUCCESS;
 }
 
 int LastDeleteRegTreePasses() { return g_lastTreePasses; }

@@ -3,6 +3,8 @@
 // never loaded.
 #pragma once
 
+#include <windows.h>
+
 #include "setup/setup_options.h"
 
 // Registers the modules when flag 23 (shell integration) is on, removes their
@@ -11,8 +13,10 @@ void SetShellExtension(const SetupOptions& options);
 
 // Registers (enable) or removes the entries of one module: `moduleName` is a
 // bare file name beside the running program, `classId` the braced CLSID.
-// The CLSID keys are written only when the module file is there.
-void RegisterShellModule(bool enable, const char* moduleName, const char* classId);
+// The CLSID keys are written only when the module file is there, in registry
+// view `view` (KEY_WOW64_32KEY, KEY_WOW64_64KEY, or 0 for the process's own).
+void RegisterShellModule(bool enable, const char* moduleName, const char* classId,
+                         REGSAM view);
 
 // True when the program runs as a 32-bit process on 64-bit Windows. The
 // answer is asked once; while the system cannot tell, it is asked again.

@@ -47,18 +47,20 @@ bool ComposeKey(char* key, int size, const char* prefix, const char* classId,
 }
 
 // The CLSID entries, only for a module file that is really there.
-void WriteClassKeys(const char* moduleName, const char* classKey, const char* serverKey) {
+void WriteClassKeys(const char* moduleName, const char* classKey, const char* serverKey,
+                    REGSAM view) {
   char module[config::kPathSize];
   if (!GetSiblingPath(moduleName, module, sizeof(module))) return;
   if (!PathExists(module)) return;
-  SetRegString(HKEY_CLASSES_ROOT, classKey, "", "Kelvox");
-  SetRegString(HKEY_CLASSES_ROOT, serverKey, "", module);
-  SetRegString(HKEY_CLASSES_ROOT, serverKey, "ThreadingModel", "Apartment");
+  SetRegString(HKEY_CLASSES_ROOT, classKey, "", "Kelvox", view);
+  SetRegString(HKEY_CLASSES_ROOT, serverKey, "", module, view);
+  SetRegString(HKEY_CLASSES_ROOT, serverKey, "ThreadingModel", "Apartment", view);
 }
 
 }  // namespace
 
-void RegisterShellModule(bool enable, const char* moduleName, const char* classId) {
+void RegisterShellModule(bool enable, const char* moduleName, const char* classId,
+                         REGSAM view) {
   char classKey[config::kRegPathSize];
   char serverKey[config::kRegPathSize];
   const bool classKeysFit =
@@ -67,7 +69,7 @@ void RegisterShellModule(bool enable, const char* moduleName, const char* classI
   char key[config::kRegPathSize];
 
   if (enable) {
-    if (classKeysFit) WriteClassKeys(moduleName, classKey, serverKey);
+    if (classKeysFit) WriteClassKeys(moduleName, classKey, serverKey, view);
     for (const char* prefix : kOwnHandlerKeys) {
       if (ComposeKey(key, sizeof(key), prefix, classId, "")) {
         SetRegString(HKEY_CLASSES_ROOT, key, "", "");
@@ -83,8 +85,8 @@ void RegisterShellModule(bool enable, const char* moduleName, const char* classI
 
   // Child before parent: the deletion is not recursive.
   if (classKeysFit) {
-    DeleteRegKey(HKEY_CLASSES_ROOT, serverKey);
-    DeleteRegKey(HKEY_CLASSES_ROOT, classKey);
+    DeleteRegKey(HKEY_CLASSES_ROOT, serverKey, view);
+    DeleteRegKey(HKEY_CLASSES_ROOT, classKey, view);
   }
   for (const char* prefix : kOwnHandlerKeys) {
     if (ComposeKey(key, sizeof(key), prefix, classId, "")) DeleteRegKey(HKEY_CLASSES_ROOT, key);
@@ -96,9 +98,12 @@ void RegisterShellModule(bool enable, const char* moduleName, const char* classI
 
 void SetShellExtension(const SetupOptions& options) {
   const bool enable = options.flags[setup_option::kShellIntegration] != 0;
-  RegisterShellModule(enable, "kvxext.dll", kClassId32);
+  // Under WOW64 each module's class lives in the view of the shell that loads
+  // it: the 64-bit Explorer never looks into the 32-bit view.
+  const bool wow64 = IsWow64();
+  RegisterShellModule(enable, "kvxext.dll", kClassId32, wow64 ? KEY_WOW64_32KEY : 0);
   // Second, so that the shared handler keys name the 64-bit module.
-  if (IsWow64()) RegisterShellModule(enable, "kvxext64.dll", kClassId64);
+  if (wow64) RegisterShellModule(enable, "kvxext64.dll", kClassId64, KEY_WOW64_64KEY);
 }
 
 bool IsWow64() {
