@@ -48,6 +48,3 @@ void DeleteRegTree(HKEY root, const char* path);
 void DeleteRegValue(HKEY root, const char* path, const char* name);
 // True when the key can be opened for querying values.
 bool RegKeyExists(HKEY root, const char* path, REGSAM view = 0);
-
-// For tests: the passes the last DeleteRegTree ran (0 when it needed none).
-int LastDeleteRegTreePasses();

@@ -38,7 +38,6 @@ class RegKey {
 
 // Keys deleted during the current pass of DeleteRegTree.
 int g_treeDeletedThisPass = 0;
-int g_lastTreePasses = 0;
 
 bool OpenRegKeyForWrite(HKEY root, const char* path, RegKey& key, REGSAM view = 0) {
   char mapped[config::kRegPathSize];
@@ -204,7 +203,6 @@ void DeleteRegKeyIfEmpty(HKEY root, const char* path) {
 }
 
 void DeleteRegTree(HKEY root, const char* path) {
-  g_lastTreePasses = 0;
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return;
   // The 9x family deletes a whole tree in one call.
@@ -213,7 +211,6 @@ void DeleteRegTree(HKEY root, const char* path) {
   }
   do {
     g_treeDeletedThisPass = 0;
-    ++g_lastTreePasses;
     DeleteRegTreeWalk(root, mapped);
   } while (g_treeDeletedThisPass > 0);
 }
@@ -232,5 +229,3 @@ bool RegKeyExists(HKEY root, const char* path, REGSAM view) {
   RegKey key;
   return RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE | view, key.Receive()) == ERROR_SUCCESS;
 }
-
-int LastDeleteRegTreePasses() { return g_lastTreePasses; }

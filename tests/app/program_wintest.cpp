@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/wine_helpers.h"
+#include "resources/resource_ids.h"
 
 using namespace testing_support;
 
@@ -37,37 +38,29 @@ TEST(Program, UnrecognisedSwitchesDoNothing) {
 
 TEST(Program, WarningShowsTheHandDeletionMessage) {
   ProgramCopy copy("program-warning");
-  PROCESS_INFORMATION info;
-  ASSERT_TRUE(StartProcess(Quoted(copy.Program()) + " /warning", copy.Folder(), &info));
-  const MessageBoxSeen box = CloseMessageBox(info.dwProcessId, 20000);
+  StartedProcess program(Quoted(copy.Program()) + " /warning", copy.Folder());
+  ASSERT_TRUE(program.Started());
+  const MessageBoxSeen box = CloseMessageBox(program.Id(), 20000);
+  EXPECT_EQ(0, program.Finish(20000));
   ASSERT_TRUE(box.shown) << "no message box appeared";
 
-  // The caption is the program's own string 5104, as this code page shows it.
-  char caption[512];
-  HMODULE program = LoadLibraryExA(copy.Program().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(nullptr, program);
-  ASSERT_GT(LoadStringA(program, 5104, caption, sizeof(caption)), 0);
-  FreeLibrary(program);
+  // The caption is the program's own string, as this code page shows it.
+  const std::string caption = ModuleString(copy.Program(), IDS_CAPTION);
+  ASSERT_FALSE(caption.empty());
   EXPECT_EQ(caption, box.caption);
   EXPECT_NE(std::string::npos, box.text.find(copy.Program())) << box.text;
-
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 20000));
-  DWORD code = 99;
-  GetExitCodeProcess(info.hProcess, &code);
-  EXPECT_EQ(0u, code);
-  CloseHandle(info.hProcess);
 }
 
 TEST(Program, WaitComesBeforeWarning) {
   ProgramCopy copy("program-wait-warning");
-  PROCESS_INFORMATION info;
   const DWORD start = GetTickCount();
-  ASSERT_TRUE(StartProcess(Quoted(copy.Program()) + " /wait /warning", copy.Folder(), &info));
-  const MessageBoxSeen box = CloseMessageBox(info.dwProcessId, 20000);
+  StartedProcess program(Quoted(copy.Program()) + " /wait /warning", copy.Folder());
+  ASSERT_TRUE(program.Started());
+  const MessageBoxSeen box = CloseMessageBox(program.Id(), 20000);
+  const DWORD elapsed = GetTickCount() - start;
+  EXPECT_EQ(0, program.Finish(20000));
   EXPECT_TRUE(box.shown);
-  EXPECT_GE(GetTickCount() - start, 1900u);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 20000));
-  CloseHandle(info.hProcess);
+  EXPECT_GE(elapsed, 1900u);
 }
 
 }  // namespace

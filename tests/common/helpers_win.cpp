@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/wine_helpers.h"
@@ -49,31 +50,182 @@ std::string ReadFileBytes(const std::string& path) {
   return out;
 }
 
+std::wstring Wide(const std::string& ansi) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                         nullptr, 0);
+  std::wstring wide(length, L'\0');
+  if (length > 0) {
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], length);
+  }
+  return wide;
+}
+
+std::string Ansi(const std::wstring& wide) {
+  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string ansi(length, '\0');
+  if (length > 0) {
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &ansi[0], length,
+                        nullptr, nullptr);
+  }
+  return ansi;
+}
+
+namespace {
+void CollectNames(const std::string& folder, const std::string& prefix,
+                  std::vector<std::string>* names) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    names->push_back(prefix + name);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      CollectNames(folder + "\\" + name, prefix + name + "\\", names);
+    }
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+}
+}  // namespace
+
+std::vector<std::string> NamesBelow(const std::string& folder) {
+  std::vector<std::string> names;
+  CollectNames(folder, "", &names);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool Exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void RemoveTree(const std::string& path) {
+namespace {
+
+// Removes a file or a folder with everything in it; callers check the path.
+void DeleteTreeAt(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  // Only ever below the scratch root: a fault here must not reach anything else.
-  if (path.compare(0, 11, "C:\\kvxtest\\") != 0) return;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        const std::string name = data.cFileName;
-        if (name != "." && name != "..") RemoveTree(path + "\\" + name);
-      } while (FindNextFileA(find, &data));
-      FindClose(find);
-    }
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(path.c_str());
-  } else {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     DeleteFileA(path.c_str());
+    return;
   }
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = data.cFileName;
+      if (name != "." && name != "..") DeleteTreeAt(path + "\\" + name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  // A process that has just ended may hold the folder a moment longer.
+  for (int attempt = 0; !RemoveDirectoryA(path.c_str()) && attempt < 20; ++attempt) {
+    if (GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(50);
+  }
+}
+
+// Backslashes after "X:\", counted by characters (a trail byte may be 0x5C).
+int Depth(const std::string& path) {
+  int depth = 0;
+  for (const char* p = path.c_str() + 3; *p; p = CharNextA(p)) depth += *p == '\\';
+  return depth;
+}
+
+}  // namespace
+
+void RemoveTreeBelow(const std::string& root, const std::string& path) {
+  // A fault in the caller's path must not reach anything else.
+  if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
+      path[root.size()] != '\\') {
+    return;
+  }
+  DeleteTreeAt(path);
+}
+
+void RemoveTree(const std::string& path) { RemoveTreeBelow("C:\\kvxtest", path); }
+
+SavedPath::SavedPath(const std::string& path) : path_(path) {
+  const bool full = path.size() > 3 && IsCharAlphaA(path[0]) && path.compare(1, 2, ":\\") == 0 &&
+                    path.back() != '\\';
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const bool folder =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  valid_ = full && (!folder || Depth(path) >= 1);
+  if (valid_) Capture("");
+}
+
+void SavedPath::Capture(const std::string& relative) {
+  const std::string path = relative.empty() ? path_ : path_ + "\\" + relative;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    entries_.push_back({relative, attributes, ReadFileBytes(path)});
+    return;
+  }
+  entries_.push_back({relative, attributes, std::string()});
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") Capture(relative.empty() ? name : relative + "\\" + name);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+}
+
+SavedPath::~SavedPath() {
+  if (!valid_) return;
+  DeleteTreeAt(path_);
+  for (const Entry& entry : entries_) {
+    const std::string path = entry.relative.empty() ? path_ : path_ + "\\" + entry.relative;
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) CreateDirectoryA(path.c_str(), nullptr);
+    else WriteFileBytes(path, entry.bytes);
+  }
+  // Attributes last: a read-only folder would refuse its children.
+  for (const Entry& entry : entries_) {
+    const std::string path = entry.relative.empty() ? path_ : path_ + "\\" + entry.relative;
+    SetFileAttributesA(path.c_str(), entry.attributes);
+  }
+}
+
+CurrentFolder::CurrentFolder(const std::string& folder) {
+  char old[MAX_PATH];
+  const DWORD got = GetCurrentDirectoryA(sizeof(old), old);
+  if (got > 0 && got < sizeof(old)) old_ = old;
+  SetCurrentDirectoryA(folder.c_str());
+}
+
+CurrentFolder::~CurrentFolder() {
+  if (old_.empty() || !SetCurrentDirectoryA(old_.c_str())) {
+    SetCurrentDirectoryA(TestFolder().c_str());
+  }
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
+  const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
+  had_ = needed > 0;
+  if (had_) {
+    std::string old(needed, '\0');
+    const DWORD got = GetEnvironmentVariableA(name, &old[0], needed);
+    old_ = old.substr(0, got);
+  }
+  SetEnvironmentVariableA(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  SetEnvironmentVariableA(name_.c_str(), had_ ? old_.c_str() : nullptr);
+}
+
+std::string ModuleString(const std::string& module, UINT id) {
+  char text[1024] = "";
+  HMODULE loaded = LoadLibraryExA(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (loaded == nullptr) return std::string();
+  LoadStringA(loaded, id, text, sizeof(text));
+  FreeLibrary(loaded);
+  return text;
 }
 
 bool StartProcess(const std::string& commandLine, const std::string& folder,
@@ -88,18 +240,54 @@ bool StartProcess(const std::string& commandLine, const std::string& folder,
   return ok != FALSE;
 }
 
+int WaitForEnd(HANDLE process, DWORD timeoutMs) {
+  DWORD code = static_cast<DWORD>(-1);
+  if (WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process, &code);
+  } else {
+    TerminateProcess(process, 99);
+    WaitForSingleObject(process, 5000);
+    code = static_cast<DWORD>(-1);
+  }
+  CloseHandle(process);
+  return static_cast<int>(code);
+}
+
 int RunAndWait(const std::string& commandLine, const std::string& folder, DWORD timeoutMs) {
   PROCESS_INFORMATION info;
   if (!StartProcess(commandLine, folder, &info)) return -2;
-  DWORD code = static_cast<DWORD>(-1);
-  if (WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(info.hProcess, &code);
-  } else {
-    TerminateProcess(info.hProcess, 99);
-    code = static_cast<DWORD>(-1);
+  return WaitForEnd(info.hProcess, timeoutMs);
+}
+
+StartedProcess::StartedProcess(const std::string& commandLine, const std::string& folder) {
+  PROCESS_INFORMATION info;
+  if (!StartProcess(commandLine, folder, &info)) return;
+  handle_ = info.hProcess;
+  id_ = info.dwProcessId;
+}
+
+StartedProcess::~StartedProcess() { Finish(0); }
+
+int StartedProcess::Finish(DWORD timeoutMs) {
+  if (handle_ == nullptr) return -2;
+  const int code = WaitForEnd(handle_, timeoutMs);
+  handle_ = nullptr;
+  return code;
+}
+
+std::string SystemInterpreter() {
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, sizeof(system));
+  return std::string(system) + "\\cmd.exe";
+}
+
+bool WaitUntilGone(const std::string& path, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (Exists(path)) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(100);
   }
-  CloseHandle(info.hProcess);
-  return static_cast<int>(code);
+  return true;
 }
 
 namespace {
@@ -189,23 +377,6 @@ MessageBoxSeen CloseMessageBox(DWORD processId, DWORD timeoutMs) {
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   return seen;
 }
-
-}  // namespace testing_support
-
-namespace testing_support {
-
-WineVersionOverride::WineVersionOverride(const std::string& exeName, const char* version)
-    : key_("Software\\Wine\\AppDefaults\\" + exeName) {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
-    return;
-  ready_ = RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
-                          static_cast<DWORD>(lstrlenA(version) + 1)) == ERROR_SUCCESS;
-  RegCloseKey(key);
-}
-
-WineVersionOverride::~WineVersionOverride() { RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
 
 }  // namespace testing_support
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -29,16 +30,120 @@ class ScratchFolder {
 
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
+// Removes a file or a folder with everything in it, only when it lies below
+// the folder `root` (a full path without a trailing backslash).
+void RemoveTreeBelow(const std::string& root, const std::string& path);
+// RemoveTreeBelow the scratch root C:\kvxtest.
 void RemoveTree(const std::string& path);
 bool Exists(const std::string& path);
+// The files and folders below `folder`, as paths relative to it, sorted;
+// empty when it is missing.
+std::vector<std::string> NamesBelow(const std::string& folder);
+
+// Conversions through the ANSI code page of the process.
+std::wstring Wide(const std::string& ansi);
+std::string Ansi(const std::wstring& wide);
+
+// A file or a folder tree outside the scratch folders (in the shared prefix,
+// or beside the tests), captured at construction and put back exactly at the
+// end: what was missing is removed, what was there comes back with its bytes
+// and attributes. Only a full path below a drive root ("X:\\..."); a folder
+// at least two levels down.
+class SavedPath {
+ public:
+  explicit SavedPath(const std::string& path);
+  ~SavedPath();
+  SavedPath(const SavedPath&) = delete;
+  SavedPath& operator=(const SavedPath&) = delete;
+  bool Valid() const { return valid_; }
+
+ private:
+  struct Entry {
+    std::string relative;  // empty: the path itself
+    DWORD attributes;
+    std::string bytes;
+  };
+  void Capture(const std::string& relative);
+
+  std::string path_;
+  bool valid_ = false;
+  std::vector<Entry> entries_;  // parents before children; empty: it was missing
+};
+
+// While this lives, the current folder of this process is `folder`; then
+// the one before again, or the test folder when that one cannot be entered
+// (a program started from a host folder outside the drives has such a one).
+// Either way the folder is free to be deleted afterwards.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::string& folder);
+  ~CurrentFolder();
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  std::string old_;
+};
+
+// Sets an environment variable of this process (children inherit it) and
+// puts the old value back at the end; a null value removes it.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+// String `id` of a module's own string table (the module loaded as data), as
+// this code page shows it; empty when there is none.
+std::string ModuleString(const std::string& module, UINT id);
 
 // Starts a process; returns its handle and id (CloseHandle the handle).
 bool StartProcess(const std::string& commandLine, const std::string& folder,
                   PROCESS_INFORMATION* info);
+// Waits for a started process to end and closes its handle: the exit code,
+// or -1 when it did not end in time (it is killed then, so that no test
+// leaves it behind).
+int WaitForEnd(HANDLE process, DWORD timeoutMs);
 // Runs to the end; returns the exit code, or -1 when it did not end in time
-// (the process is then killed).
+// (the process is then killed), -2 when it could not be started.
 int RunAndWait(const std::string& commandLine, const std::string& folder = "",
                DWORD timeoutMs = 60000);
+
+// A process started for a test. One that is still running when the object
+// goes, because a test stopped early, is killed then: no test leaves it behind.
+class StartedProcess {
+ public:
+  StartedProcess(const std::string& commandLine, const std::string& folder);
+  ~StartedProcess();
+  StartedProcess(const StartedProcess&) = delete;
+  StartedProcess& operator=(const StartedProcess&) = delete;
+  bool Started() const { return handle_ != nullptr; }
+  DWORD Id() const { return id_; }
+  // True when it has ended within `timeoutMs`.
+  bool Wait(DWORD timeoutMs) const {
+    return handle_ != nullptr && WaitForSingleObject(handle_, timeoutMs) == WAIT_OBJECT_0;
+  }
+  // Waits for the end (WaitForEnd): the exit code, or -1 when it had to be
+  // killed; -2 when it never started.
+  int Finish(DWORD timeoutMs);
+
+ private:
+  HANDLE handle_ = nullptr;
+  DWORD id_ = 0;
+};
+
+// The system's command interpreter: cmd.exe in the system folder.
+std::string SystemInterpreter();
+// Waits until `path` no longer exists; false when it is still there after
+// `timeoutMs` (a deadline, not a measure).
+bool WaitUntilGone(const std::string& path, DWORD timeoutMs);
 
 // A top-level window of the process with the given class, waited for.
 HWND WaitForProcessWindow(DWORD processId, const char* className, DWORD timeoutMs);
@@ -78,26 +183,6 @@ MessageBoxSeen CloseMessageBox(DWORD processId, DWORD timeoutMs);
 
 namespace testing_support {
 
-// While this object lives, Wine presents the program file named `exeName`
-// (a file name, no folder) as Windows `version`, e.g. "win98" or "win2k".
-// The setting lives under the real HKEY_CURRENT_USER.
-class WineVersionOverride {
- public:
-  WineVersionOverride(const std::string& exeName, const char* version);
-  ~WineVersionOverride();
-  WineVersionOverride(const WineVersionOverride&) = delete;
-  WineVersionOverride& operator=(const WineVersionOverride&) = delete;
-  bool Ready() const { return ready_; }
-
- private:
-  std::string key_;
-  bool ready_ = false;
-};
-
-}  // namespace testing_support
-
-namespace testing_support {
-
 // While this object lives, strings come from the English language module of
 // the build (loaded as data) as both the resource module and the program's
 // own instance, so their texts are the same in every code page.
@@ -116,3 +201,6 @@ class EnglishStrings {
 };
 
 }  // namespace testing_support
+
+// Wine's per-user settings with their restorers (NoMenuBuilder and the rest).
+#include "common/wine_settings.h"

@@ -1,19 +1,21 @@
 // The registry layer against Wine's real registry. HKEY_CURRENT_USER is a
 // private scratch key for each test (ScratchUserRoot); HKEY_CLASSES_ROOT and
-// HKEY_LOCAL_MACHINE tests use keys of their own, deleted before and after.
+// HKEY_LOCAL_MACHINE tests use keys of their own, empty at the start and put
+// back as they were at the end.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
 #include <string>
 
+#include "common/registry_helpers.h"
+#include "common/versions.h"
 #include "common/wine_helpers.h"
 #include "registry/registry.h"
-#include "registry/registry_test_support.h"
 #include "support/config.h"
 #include "support/system.h"
 
-using namespace registry_test;
+using namespace testing_support;
 
 namespace {
 
@@ -27,11 +29,9 @@ class Registry : public ::testing::Test {
     RawDeleteTree(HKEY_CLASSES_ROOT, kClassKey);
     RawDeleteTree(HKEY_LOCAL_MACHINE, kMachineKey);
   }
-  void TearDown() override {
-    RawDeleteTree(HKEY_CLASSES_ROOT, kClassKey);
-    RawDeleteTree(HKEY_LOCAL_MACHINE, kMachineKey);
-  }
   ScratchUserRoot user_{"registry"};
+  SavedTree classes_{HKEY_CLASSES_ROOT, kClassKey};
+  SavedTree machine_{HKEY_LOCAL_MACHINE, kMachineKey};
 };
 
 // A path of exactly `length` characters, in components the registry accepts.
@@ -257,16 +257,26 @@ void BuildTree(HKEY root, const std::string& path, int depth, int width) {
   }
 }
 
-TEST_F(Registry, DeleteRegTreeRemovesADeepTreeInSeveralPasses) {
-  BuildTree(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Tree", 5, 3);
+// A tree that one depth-first pass cannot remove (each deletion moves the
+// later siblings down an index), with one level wider than 64 keys.
+const char kTree[] = "KvxRegistryTest\\Tree";
+void BuildDeepTree() {
+  BuildTree(HKEY_CLASSES_ROOT, kTree, 4, 3);
+  BuildTree(HKEY_CLASSES_ROOT, std::string(kTree) + "\\k1\\wide", 1, 70);
   WriteRawString(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Sibling", "", "stays");
-  DeleteRegTree(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Tree");
-  EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Tree"));
-  EXPECT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Sibling"));
-  if (NtMajorVersion() != 0) EXPECT_GT(LastDeleteRegTreePasses(), 2);
+}
 
+TEST_F(Registry, DeleteRegTreeRemovesADeepAndWideTree) {
+  BuildDeepTree();
+  ASSERT_EQ(70u, CountsOf(HKEY_CLASSES_ROOT, std::string(kTree) + "\\k1\\wide").subkeys);
+  DeleteRegTree(HKEY_CLASSES_ROOT, kTree);
+  EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, kTree));
+  EXPECT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Sibling"));
+
+  // A missing key: the call ends, makes nothing and leaves the neighbours.
   DeleteRegTree(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Missing");
-  EXPECT_EQ(1, LastDeleteRegTreePasses()) << "a missing key ends after one pass";
+  EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Missing"));
+  EXPECT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Sibling"));
 }
 
 TEST_F(Registry, DeleteRegTreeOnTheEmptyUserPathRemovesTheProductKey) {
@@ -310,41 +320,30 @@ TEST_F(Registry, DeleteRegTreeStopsAtNamesAndPathsThatDoNotFit) {
 }
 
 // Runs in a copy of this program under another Windows version: deletes the
-// tree the parent built and reports the version it saw.
-TEST(VersionDriver, Registry) {
-  const std::string task = DriverEnv(kDriverTask);
-  if (task.empty()) GTEST_SKIP() << "runs only as a driver";
-  DriverUserRoot user;
-  const OSVERSIONINFOA info = SeenVersion();
-  SetRegDword(kReportKey, "Platform", info.dwPlatformId);
-  SetRegDword(kReportKey, "NtMajor", NtMajorVersion());
-  if (task == "tree") {
-    DeleteRegTree(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Tree");
-    SetRegDword(kReportKey, "Passes", static_cast<DWORD>(LastDeleteRegTreePasses()));
-  }
+// tree the parent built and reports the family it saw (NtMajorVersion).
+TEST(RegistryDriver, DISABLED_DeleteTree) {
+  DeleteRegTree(HKEY_CLASSES_ROOT, kTree);
+  DriverReport(std::to_string(NtMajorVersion()));
 }
 
+// The 9x family first tries the one call that removes a tree there; Wine's
+// RegDeleteKeyA never removes a key with subkeys, so the walk must follow.
 TEST_F(Registry, DeleteRegTreeRemovesADeepTreeOnEitherFamily) {
-  testing_support::ScratchFolder folder("registry-versions");
+  ScratchFolder folder("registry-versions");
   struct Case {
     const char* version;
-    DWORD platform;
+    bool nt;
   };
-  const Case cases[] = {{"win98", VER_PLATFORM_WIN32_WINDOWS},
-                        {"winme", VER_PLATFORM_WIN32_WINDOWS},
-                        {"win2k", VER_PLATFORM_WIN32_NT},
-                        {"win10", VER_PLATFORM_WIN32_NT}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.version);
-    BuildTree(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Tree", 4, 3);
-    RawDeleteTree(HKEY_CURRENT_USER, "Software\\KvxDriverReport");
-    ASSERT_EQ(0, RunUnderVersion(c.version, folder.Path(), "VersionDriver.Registry", "tree", user_));
-    EXPECT_EQ(c.platform, GetRegDword(kReportKey, "Platform", 99));
-    EXPECT_EQ(c.platform == VER_PLATFORM_WIN32_NT, GetRegDword(kReportKey, "NtMajor", 0) != 0);
-    EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Tree"));
-    // Wine's RegDeleteKeyA never deletes a key with subkeys, so the 9x single
-    // call fails there too and the passes run.
-    EXPECT_GT(GetRegDword(kReportKey, "Passes", 0), 1u);
+  const Case cases[] = {{"win98", false}, {"winme", false}, {"win2k", true}, {"win10", true}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.version);
+    BuildDeepTree();
+    const DriverRun run =
+        RunAsVersion(row.version, folder.Path(), "RegistryDriver.DISABLED_DeleteTree");
+    ASSERT_EQ(0, run.exitCode);
+    EXPECT_EQ(row.nt, run.report != "0") << "NtMajorVersion in the copy: " << run.report;
+    EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, kTree));
+    EXPECT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Sibling"));
   }
 }
 

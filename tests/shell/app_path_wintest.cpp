@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/registry_helpers.h"
 #include "common/wine_helpers.h"
 #include "lang/local_strings.h"
 #include "shell/app_path.h"
@@ -16,54 +17,22 @@ const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Pa
 const char kUninstallKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver";
 
-struct KeySeen {
-  bool exists = false;
-  DWORD valueCount = 0;
-};
-
-KeySeen Inspect(const char* path) {
-  KeySeen seen;
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return seen;
-  seen.exists = true;
-  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &seen.valueCount,
-                   nullptr, nullptr, nullptr, nullptr);
-  RegCloseKey(key);
-  return seen;
-}
-
-// A REG_SZ value; "<missing>" or "<type N>" otherwise.
 std::string ReadString(const char* path, const char* name) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return "<missing>";
-  }
-  char data[2048];
-  DWORD size = sizeof(data) - 1;
-  DWORD type = 0;
-  const LONG result =
-      RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS) return "<missing>";
-  if (type != REG_SZ) return "<type " + std::to_string(type) + ">";
-  data[size] = '\0';
-  return data;
+  return ReadText(HKEY_LOCAL_MACHINE, path, name);
 }
+DWORD ValueCount(const char* path) { return CountsOf(HKEY_LOCAL_MACHINE, path).values; }
 
+// Both keys start missing and are put back as they were.
 class AppPath : public ::testing::Test {
  protected:
   void SetUp() override {
-    DeleteKeys();
+    RawDeleteTree(HKEY_LOCAL_MACHINE, kAppPathKey);
+    RawDeleteTree(HKEY_LOCAL_MACHINE, kUninstallKey);
     ASSERT_TRUE(strings_.Loaded());
   }
-  void TearDown() override {
-    DeleteKeys();
-  }
-  static void DeleteKeys() {
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kAppPathKey);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
-  }
 
+  SavedTree appPath_{HKEY_LOCAL_MACHINE, kAppPathKey};
+  SavedTree uninstall_{HKEY_LOCAL_MACHINE, kUninstallKey};
   EnglishStrings strings_;
 };
 
@@ -86,7 +55,7 @@ TEST_F(AppPath, MainProgramAndItsFolder) {
     RegisterAppPathFor(row.program);
     EXPECT_EQ(row.mainProgram, ReadString(kAppPathKey, "")) << "a path, never quoted";
     EXPECT_EQ(row.folder, ReadString(kAppPathKey, "Path"));
-    EXPECT_EQ(2u, Inspect(kAppPathKey).valueCount);
+    EXPECT_EQ(2u, ValueCount(kAppPathKey));
   }
 }
 
@@ -98,9 +67,8 @@ TEST_F(AppPath, RunningProgram) {
   EXPECT_EQ(folder, ReadString(kAppPathKey, "Path"));
 
   RegisterUninstaller();
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, sizeof(self));
-  EXPECT_EQ("\"" + std::string(self) + "\"", ReadString(kUninstallKey, "UninstallString"));
+  EXPECT_EQ("\"" + TestFolder() + "shell_wintests.exe\"",
+            ReadString(kUninstallKey, "UninstallString"));
   EXPECT_EQ("Kelvox archive manager", ReadString(kUninstallKey, "DisplayName"));
 }
 
@@ -115,7 +83,7 @@ TEST_F(AppPath, UninstallCommandIsQuoted) {
     EXPECT_EQ("\"" + std::string(program) + "\"", ReadString(kUninstallKey, "UninstallString"))
         << "a planted C:\\Program.exe must not run instead";
     EXPECT_EQ("Kelvox archive manager", ReadString(kUninstallKey, "DisplayName"));
-    EXPECT_EQ(2u, Inspect(kUninstallKey).valueCount);
+    EXPECT_EQ(2u, ValueCount(kUninstallKey));
   }
 }
 
@@ -124,7 +92,8 @@ TEST_F(AppPath, NoPathNoEntry) {
   for (const char* program : programs) {
     SCOPED_TRACE(program);
     RegisterAppPathFor(program);
-    EXPECT_FALSE(Inspect(kAppPathKey).exists) << "a bare name would start from anywhere";
+    EXPECT_FALSE(RawKeyExists(HKEY_LOCAL_MACHINE, kAppPathKey))
+        << "a bare name would start from anywhere";
   }
   RegisterUninstallerFor("");
   EXPECT_EQ("<missing>", ReadString(kUninstallKey, "UninstallString"));

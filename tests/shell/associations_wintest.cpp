@@ -1,7 +1,8 @@
 // Taking the archive extensions over and giving them back, against Wine's real
 // HKEY_CLASSES_ROOT. Every extension key the operations may touch is captured
-// first, cleared for the test and put back exactly afterwards; the product
-// settings key lives in a private stand-in for HKEY_CURRENT_USER.
+// first, cleared for the test and put back exactly afterwards, and so are the
+// new-file templates beside the program; the product settings key lives in a
+// private stand-in for HKEY_CURRENT_USER.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,16 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "common/registry_helpers.h"
+#include "common/versions.h"
 #include "common/wine_helpers.h"
 #include "registry/registry.h"
-#include "registry/registry_test_support.h"
 #include "setup/setup_options.h"
 #include "shell/associations.h"
 
-using namespace registry_test;
-using testing_support::Exists;
-using testing_support::ReadFileBytes;
-using testing_support::WriteFileBytes;
+using namespace testing_support;
 
 namespace {
 
@@ -37,13 +36,6 @@ std::string Volume(int n) {
   return text;
 }
 
-std::string ModuleFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, sizeof(path));
-  std::string folder = path;
-  return folder.substr(0, folder.rfind('\\') + 1);
-}
-
 SetupOptions Options(bool groupsOn, bool shellIntegration) {
   SetupOptions options;
   std::memset(&options, 0, sizeof(options));
@@ -52,40 +44,31 @@ SetupOptions Options(bool groupsOn, bool shellIntegration) {
   return options;
 }
 
-std::string Text(const RawValue& value) {
-  if (!value.present) return "<missing>";
-  return std::string(value.bytes.c_str());
-}
-
 class Associations : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* extension : kExtensions) Save(extension);
     for (int n = 0; n < 100; ++n) Save(Volume(n));
-    RemoveTemplateFiles();
-  }
-  void TearDown() override {
-    saved_.clear();  // Restores every captured key.
-    RemoveTemplateFiles();
+    for (const char* name : {"kvxnew.dat", "zipnew.dat"}) {
+      templates_.push_back(std::make_unique<SavedPath>(TestFolder() + name));
+      DeleteFileA((TestFolder() + name).c_str());
+    }
   }
   void Save(const std::string& key) {
     saved_.push_back(std::make_unique<SavedTree>(HKEY_CLASSES_ROOT, key));
     RawDeleteTree(HKEY_CLASSES_ROOT, key);
   }
-  static void RemoveTemplateFiles() {
-    DeleteFileA((ModuleFolder() + "kvxnew.dat").c_str());
-    DeleteFileA((ModuleFolder() + "zipnew.dat").c_str());
-  }
   static std::string Saved(const char* extension, const char* value) {
-    return Text(ReadRaw(HKEY_CURRENT_USER, std::string("Software\\Kelvox\\Setup\\") + extension,
-                        value));
+    return ReadText(HKEY_CURRENT_USER, std::string("Software\\Kelvox\\Setup\\") + extension,
+                    value);
   }
   static std::string Hkcr(const std::string& key, const char* value) {
-    return Text(ReadRaw(HKEY_CLASSES_ROOT, key, value));
+    return ReadText(HKEY_CLASSES_ROOT, key, value);
   }
 
   ScratchUserRoot user_{"associations"};
   std::vector<std::unique_ptr<SavedTree>> saved_;
+  std::vector<std::unique_ptr<SavedPath>> templates_;
 };
 
 TEST_F(Associations, TakeOverAndGiveBackRestoreEveryKindOfPreviousOwner) {
@@ -151,10 +134,10 @@ TEST_F(Associations, TakeOverAndGiveBackRestoreEveryKindOfPreviousOwner) {
     EXPECT_EQ(n < 30 ? "Kelvox" : "<missing>", Hkcr(Volume(n), ""));
   }
   // New-file templates as files beside the program.
-  EXPECT_EQ(ModuleFolder() + "kvxnew.dat", Hkcr(".kvx\\ShellNew", "FileName"));
-  EXPECT_EQ(ModuleFolder() + "zipnew.dat", Hkcr(".zip\\ShellNew", "FileName"));
-  EXPECT_EQ(kOwnTemplate, ReadFileBytes(ModuleFolder() + "kvxnew.dat"));
-  EXPECT_EQ(kZipTemplate, ReadFileBytes(ModuleFolder() + "zipnew.dat"));
+  EXPECT_EQ(TestFolder() + "kvxnew.dat", Hkcr(".kvx\\ShellNew", "FileName"));
+  EXPECT_EQ(TestFolder() + "zipnew.dat", Hkcr(".zip\\ShellNew", "FileName"));
+  EXPECT_EQ(kOwnTemplate, ReadFileBytes(TestFolder() + "kvxnew.dat"));
+  EXPECT_EQ(kZipTemplate, ReadFileBytes(TestFolder() + "zipnew.dat"));
   EXPECT_FALSE(ReadRaw(HKEY_CLASSES_ROOT, ".cab\\ShellNew", "FileName").present);
 
   // A second setup keeps the record of the first take-over.
@@ -178,10 +161,10 @@ TEST_F(Associations, TakeOverAndGiveBackRestoreEveryKindOfPreviousOwner) {
     } else if (extension == ".tar") {
       // The record keeps no difference between a missing and an empty class
       // name: both come back as the empty text, the same "no class" to the shell.
-      EXPECT_EQ("[.tar]\n\"\"=1:00\n" + before[i].substr(7), after);
+      EXPECT_EQ("[.tar]\n\"\"=1:0000\n" + before[i].substr(7), after);
     } else if (extension == ".ace") {
       // A saved type naming our own class is given back as the empty text.
-      EXPECT_EQ("[.ace]\n\"\"=1:00\n", after);
+      EXPECT_EQ("[.ace]\n\"\"=1:0000\n", after);
     } else {
       EXPECT_EQ(before[i], after);
     }
@@ -195,7 +178,7 @@ TEST_F(Associations, GiveBackWithoutARecordEmptiesTheOwnedExtension) {
   WriteRawString(HKEY_CLASSES_ROOT, ".kvx\\ShellNew", "FileName", "C:\\x\\kvxnew.dat");
   for (int n = 0; n < 100; n += 7) WriteRawString(HKEY_CLASSES_ROOT, Volume(n), "", "Kelvox");
   AssociateExtension(".kvx", false, true, true, false);
-  EXPECT_EQ("[.kvx]\n\"\"=1:00\n", Export(HKEY_CLASSES_ROOT, ".kvx"));
+  EXPECT_EQ("[.kvx]\n\"\"=1:0000\n", Export(HKEY_CLASSES_ROOT, ".kvx"));
   for (int n = 0; n < 100; ++n) EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, Volume(n))) << n;
 }
 
@@ -230,16 +213,16 @@ TEST_F(Associations, WithoutShellIntegrationTheNewFileKeyIsUntouched) {
   EXPECT_EQ("Kelvox.ZIP", Hkcr(".zip", ""));
   EXPECT_EQ(shellNew, Export(HKEY_CLASSES_ROOT, ".zip\\ShellNew"));
   EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, ".kvx\\ShellNew"));
-  EXPECT_FALSE(Exists(ModuleFolder() + "kvxnew.dat"));
+  EXPECT_FALSE(Exists(TestFolder() + "kvxnew.dat"));
   SetAssociations(Options(false, false));
   EXPECT_EQ(shellNew, Export(HKEY_CLASSES_ROOT, ".zip\\ShellNew"));
 }
 
 TEST_F(Associations, AnExistingTemplateFileIsNeverRewritten) {
-  WriteFileBytes(ModuleFolder() + "kvxnew.dat", "mine");
+  WriteFileBytes(TestFolder() + "kvxnew.dat", "mine");
   AssociateExtension(".kvx", true, true, true, false);
-  EXPECT_EQ("mine", ReadFileBytes(ModuleFolder() + "kvxnew.dat"));
-  EXPECT_EQ(ModuleFolder() + "kvxnew.dat", Hkcr(".kvx\\ShellNew", "FileName"));
+  EXPECT_EQ("mine", ReadFileBytes(TestFolder() + "kvxnew.dat"));
+  EXPECT_EQ(TestFolder() + "kvxnew.dat", Hkcr(".kvx\\ShellNew", "FileName"));
   AssociateExtension(".kvx", false, true, true, false);
 }
 
@@ -260,41 +243,37 @@ TEST_F(Associations, AGroupGivesBackEachExtensionOnItsOwn) {
 
 // Runs in a copy of this program under another Windows version, from a
 // scratch folder: takes .kvx and .zip over with the new-file templates.
-TEST(VersionDriver, Associations) {
-  const std::string task = DriverEnv(kDriverTask);
-  if (task.empty()) GTEST_SKIP() << "runs only as a driver";
-  DriverUserRoot user;
-  const OSVERSIONINFOA info = SeenVersion();
-  SetRegDword(kReportKey, "Platform", info.dwPlatformId);
-  SetRegDword(kReportKey, "Version", info.dwMajorVersion * 100 + info.dwMinorVersion);
-  SetAssociations([] {
-    SetupOptions options;
-    std::memset(&options, 0, sizeof(options));
-    options.flags[0] = options.flags[1] = options.flags[setup_option::kShellIntegration] = 1;
-    return options;
-  }());
+TEST(AssociationsDriver, DISABLED_TakeOver) {
+  const DriverUserRoot user;
+  ASSERT_TRUE(user.Ready());
+  DriverReport(SeenVersion());
+  SetupOptions options;
+  std::memset(&options, 0, sizeof(options));
+  options.flags[0] = options.flags[1] = options.flags[setup_option::kShellIntegration] = 1;
+  SetAssociations(options);
 }
 
 TEST_F(Associations, VolumesAndTemplatesFollowTheWindowsVersion) {
   struct Case {
     const char* version;
-    DWORD reported;  // major * 100 + minor
+    const char* reported;  // platform id, major.minor
     int volumes;
     bool templateFile;
   };
   const Case cases[] = {
-      {"win95", 400, 100, false},
-      {"win98", 410, 100, false},
-      {"winme", 490, 100, true},
-      {"win2k", 500, 30, true},
-      {"winxp", 501, 30, true},
+      {"win95", "1 4.0", 100, false},
+      {"win98", "1 4.10", 100, false},
+      {"winme", "1 4.90", 100, true},
+      {"win2k", "2 5.0", 30, true},
+      {"winxp", "2 5.1", 30, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    testing_support::ScratchFolder folder("associations-versions");
-    ASSERT_EQ(0, RunUnderVersion(c.version, folder.Path(), "VersionDriver.Associations",
-                                 "takeover", user_));
-    EXPECT_EQ(c.reported, GetRegDword(kReportKey, "Version", 0));
+    ScratchFolder folder("associations-versions");
+    const DriverRun run =
+        RunAsVersion(c.version, folder.Path(), "AssociationsDriver.DISABLED_TakeOver");
+    ASSERT_EQ(0, run.exitCode);
+    EXPECT_EQ(c.reported, run.report);
     EXPECT_EQ("Kelvox", Hkcr(".kvx", ""));
     EXPECT_EQ("Kelvox.ZIP", Hkcr(".zip", ""));
     for (int n = 0; n < 100; ++n) {

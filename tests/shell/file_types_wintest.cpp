@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/registry_helpers.h"
 #include "common/wine_helpers.h"
 #include "lang/local_strings.h"
-#include "registry/registry_test_support.h"
+#include "resources/resource_ids.h"
 #include "shell/file_types.h"
 
-using namespace registry_test;
+using namespace testing_support;
 
 namespace {
 
@@ -24,38 +25,23 @@ class FileTypes : public ::testing::Test {
       RawDeleteTree(HKEY_CLASSES_ROOT, key);
     }
     // The descriptions come from the program's own string table.
-    program_ = LoadLibraryExA(testing_support::ProgramUnderTest().c_str(), nullptr,
-                              LOAD_LIBRARY_AS_DATAFILE);
+    program_ = LoadLibraryExA(ProgramUnderTest().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, program_);
     ResourceModule = ProgramInstance = program_;
   }
   void TearDown() override {
-    ResourceModule = ProgramInstance = nullptr;
+    ResourceModule = savedResource_;
+    ProgramInstance = savedInstance_;
     if (program_) FreeLibrary(program_);
-    saved_.clear();
   }
-  std::string OwnString(UINT id) {
-    char text[512];
-    text[0] = '\0';
-    LoadStringA(program_, id, text, sizeof(text));
-    return text;
-  }
-  static std::string Value(const char* key) {
-    const RawValue value = ReadRaw(HKEY_CLASSES_ROOT, key, "");
-    EXPECT_TRUE(!value.present || value.type == REG_SZ) << key;
-    return value.present ? std::string(value.bytes.c_str()) : "<missing>";
-  }
+  static std::string OwnString(UINT id) { return ModuleString(ProgramUnderTest(), id); }
+  static std::string Value(const char* key) { return ReadText(HKEY_CLASSES_ROOT, key, ""); }
 
   HMODULE program_ = nullptr;
+  const HINSTANCE savedResource_ = ResourceModule;
+  const HINSTANCE savedInstance_ = ProgramInstance;
   std::vector<std::unique_ptr<SavedTree>> saved_;
 };
-
-std::string ProgramPath() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, sizeof(path));
-  std::string folder = path;
-  return folder.substr(0, folder.rfind('\\') + 1) + "Kelvox.exe";
-}
 
 TEST_F(FileTypes, WritesTheThreeClassesAndBindsRev) {
   WriteRawString(HKEY_CLASSES_ROOT, ".rev", "", "OtherRev");
@@ -67,21 +53,21 @@ TEST_F(FileTypes, WritesTheThreeClassesAndBindsRev) {
 
   RegisterFileTypes();
 
-  const std::string program = ProgramPath();
+  const std::string program = TestFolder() + "Kelvox.exe";
   const std::string command = "\"" + program + "\" \"%1\"";
   struct Case {
     const char* key;
     std::string expected;
   };
   const Case cases[] = {
-      {"Kelvox", OwnString(5109)},
+      {"Kelvox", OwnString(IDS_ARCHIVE_TYPE)},
       {"Kelvox\\shell\\open\\command", command},
       {"Kelvox\\DefaultIcon", "C:\\custom.ico,3"},
-      {"Kelvox.ZIP", OwnString(5110)},
+      {"Kelvox.ZIP", OwnString(IDS_ZIP_TYPE)},
       {"Kelvox.ZIP\\shell\\open\\command", command},
       {"Kelvox.ZIP\\DefaultIcon", program + ",0"},
       {".rev", "Kelvox.REV"},
-      {"Kelvox.REV", OwnString(5111)},
+      {"Kelvox.REV", OwnString(IDS_RECOVERY_TYPE)},
       {"Kelvox.REV\\shell\\open\\command", command},
       {"Kelvox.REV\\DefaultIcon", program + ",1"},
   };
@@ -89,8 +75,8 @@ TEST_F(FileTypes, WritesTheThreeClassesAndBindsRev) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(c.expected, Value(c.key));
   }
-  EXPECT_FALSE(OwnString(5109).empty());
-  EXPECT_NE(OwnString(5109), OwnString(5110));
+  EXPECT_FALSE(OwnString(IDS_ARCHIVE_TYPE).empty());
+  EXPECT_NE(OwnString(IDS_ARCHIVE_TYPE), OwnString(IDS_ZIP_TYPE));
 
   // A second run rewrites descriptions and commands, and keeps the icons.
   WriteRawString(HKEY_CLASSES_ROOT, "Kelvox.REV\\shell\\open\\command", "", "changed");

@@ -1,13 +1,21 @@
-// Registration of the Explorer extension modules in the real registry.
+// Registration of the Explorer extension modules in the real registry. Every
+// key, value and module file the registration may touch is captured first,
+// cleared for the test and put back exactly afterwards.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "common/registry_helpers.h"
 #include "common/wine_helpers.h"
 #include "shell/shell_extension.h"
+#include "shell/wow64_system.h"
 
 using namespace testing_support;
+using shell_testing::FakeWow64System;
+using shell_testing::Wow64System;
 
 namespace {
 
@@ -30,83 +38,15 @@ const char* const kSharedKeys[] = {
     "Directory\\shellex\\DragDropHandlers\\Kelvox",
 };
 
-bool KeyExists(HKEY root, const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-// The value as stored; false when the key or the value is missing.
-bool ReadValue(HKEY root, const std::string& path, const char* name, std::string* text,
-               DWORD* type = nullptr) {
-  HKEY key;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  char data[2048];
-  DWORD size = sizeof(data) - 1;
-  DWORD stored = 0;
-  const LONG result =
-      RegQueryValueExA(key, name, nullptr, &stored, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS) return false;
-  data[size] = '\0';
-  *text = data;
-  if (type) *type = stored;
-  return true;
-}
-
-void DeleteTree(HKEY root, const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    char name[256];
-    DWORD size = sizeof(name);
-    std::string children[64];
-    int count = 0;
-    while (count < 64 && RegEnumKeyExA(key, count, name, &size, nullptr, nullptr, nullptr,
-                                       nullptr) == ERROR_SUCCESS) {
-      children[count++] = name;
-      size = sizeof(name);
-    }
-    RegCloseKey(key);
-    for (int i = 0; i < count; ++i) DeleteTree(root, path + "\\" + children[i]);
-  }
-  RegDeleteKeyA(root, path.c_str());
-}
-
-bool IsEmptyKey(HKEY root, const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  DWORD subkeys = 1, values = 1;
-  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                   nullptr, nullptr, nullptr);
-  RegCloseKey(key);
-  return subkeys == 0 && values == 0;
-}
-
-// Deletes the key and then each parent left empty, never the top-level one.
-void DeleteWithEmptyParents(HKEY root, std::string path) {
-  DeleteTree(root, path);
-  for (size_t cut = path.rfind('\\'); cut != std::string::npos; cut = path.rfind('\\')) {
-    path.erase(cut);
-    if (path.find('\\') == std::string::npos || !IsEmptyKey(root, path)) break;
-    RegDeleteKeyA(root, path.c_str());
-  }
-}
-
-void DeleteAllEntries() {
+// Every class key the registration may write, each a whole tree.
+std::vector<std::string> TouchedKeys() {
+  std::vector<std::string> keys = {"Kelvox", "Kelvox.ZIP"};
   for (const char* id : {kId32, kId64}) {
-    DeleteTree(HKEY_CLASSES_ROOT, std::string("CLSID\\") + id);
-    for (const char* prefix : kOwnPrefixes) {
-      DeleteWithEmptyParents(HKEY_CLASSES_ROOT, std::string(prefix) + id);
-    }
+    keys.push_back(std::string("CLSID\\") + id);
+    keys.push_back(std::string("exefile\\shellex\\PropertySheetHandlers\\") + id);
   }
-  for (const char* key : kDropKeys) DeleteWithEmptyParents(HKEY_CLASSES_ROOT, key);
-  for (const char* key : kSharedKeys) DeleteWithEmptyParents(HKEY_CLASSES_ROOT, key);
-  HKEY approved;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApproved, 0, KEY_WRITE, &approved) == ERROR_SUCCESS) {
-    for (const char* id : {kId32, kId64, kForeignId}) RegDeleteValueA(approved, id);
-    RegCloseKey(approved);
-  }
+  keys.insert(keys.end(), std::begin(kSharedKeys), std::end(kSharedKeys));
+  return keys;
 }
 
 SetupOptions Options(bool shellIntegration) {
@@ -118,15 +58,28 @@ SetupOptions Options(bool shellIntegration) {
 class ShellExtension : public ::testing::Test {
  protected:
   void SetUp() override {
-    DeleteAllEntries();
-    RemoveModules();
-  }
-  void TearDown() override {
-    DeleteAllEntries();
-    RemoveModules();
+    for (const std::string& key : TouchedKeys()) {
+      savedKeys_.push_back(std::make_unique<SavedTree>(HKEY_CLASSES_ROOT, key));
+    }
+    for (const char* id : {kId32, kId64, kForeignId}) {
+      savedValues_.push_back(std::make_unique<SavedValue>(HKEY_LOCAL_MACHINE, kApproved, Wide(id)));
+    }
+    for (const char* name : {"kvxext.dll", "kvxext64.dll"}) {
+      savedModules_.push_back(std::make_unique<SavedPath>(TestFolder() + name));
+    }
+    Clear();
+    // The real answer, asked afresh: a 64-bit process is never WOW64.
     SetWow64State(Wow64State::Undetermined);
   }
-  static void RemoveModules() {
+  void TearDown() override { SetWow64State(Wow64State::Undetermined); }
+
+  static void Clear() {
+    for (const std::string& key : TouchedKeys()) RawDeleteTree(HKEY_CLASSES_ROOT, key);
+    HKEY approved;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApproved, 0, KEY_WRITE, &approved) == ERROR_SUCCESS) {
+      for (const char* id : {kId32, kId64, kForeignId}) RegDeleteValueA(approved, id);
+      RegCloseKey(approved);
+    }
     DeleteFileA((TestFolder() + "kvxext.dll").c_str());
     DeleteFileA((TestFolder() + "kvxext64.dll").c_str());
   }
@@ -137,62 +90,51 @@ class ShellExtension : public ::testing::Test {
 
   // Entries 4-17 of one registration, `sharedId` in the keys both modules write.
   static void ExpectHandlerEntries(const char* id, const char* sharedId) {
-    std::string text;
-    DWORD type = 0;
     for (const char* prefix : kOwnPrefixes) {
       SCOPED_TRACE(prefix);
-      ASSERT_TRUE(ReadValue(HKEY_CLASSES_ROOT, std::string(prefix) + id, "", &text, &type));
-      EXPECT_EQ("", text);
-      EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+      EXPECT_EQ("", ReadText(HKEY_CLASSES_ROOT, std::string(prefix) + id, ""));
     }
     for (const char* key : kDropKeys) {
-      SCOPED_TRACE(key);
-      ASSERT_TRUE(ReadValue(HKEY_CLASSES_ROOT, key, "", &text));
-      EXPECT_EQ(sharedId, text);
+      EXPECT_EQ(sharedId, ReadText(HKEY_CLASSES_ROOT, key, "")) << key;
     }
     for (const char* key : kSharedKeys) {
-      SCOPED_TRACE(key);
-      ASSERT_TRUE(ReadValue(HKEY_CLASSES_ROOT, key, "", &text));
-      EXPECT_EQ(sharedId, text);
+      EXPECT_EQ(sharedId, ReadText(HKEY_CLASSES_ROOT, key, "")) << key;
     }
-    ASSERT_TRUE(ReadValue(HKEY_LOCAL_MACHINE, kApproved, id, &text));
-    EXPECT_EQ("Kelvox shell extension", text);
+    EXPECT_EQ("Kelvox shell extension", ReadText(HKEY_LOCAL_MACHINE, kApproved, id));
   }
 
   // Entries 1-3: present exactly when the module file was there.
   static void ExpectClassEntries(const char* id, const char* moduleName, bool present) {
     const std::string classKey = std::string("CLSID\\") + id;
-    std::string text;
     if (!present) {
-      EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, classKey));
+      EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, classKey));
       return;
     }
-    ASSERT_TRUE(ReadValue(HKEY_CLASSES_ROOT, classKey, "", &text));
-    EXPECT_EQ("Kelvox", text);
-    ASSERT_TRUE(ReadValue(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "", &text));
-    EXPECT_EQ(TestFolder() + moduleName, text);
-    ASSERT_TRUE(ReadValue(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "ThreadingModel",
-                          &text));
-    EXPECT_EQ("Apartment", text);
+    EXPECT_EQ("Kelvox", ReadText(HKEY_CLASSES_ROOT, classKey, ""));
+    EXPECT_EQ(TestFolder() + moduleName,
+              ReadText(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", ""));
+    EXPECT_EQ("Apartment",
+              ReadText(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "ThreadingModel"));
   }
 
   static void ExpectNothingOf(const char* id) {
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::string("CLSID\\") + id));
+    EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, std::string("CLSID\\") + id));
     for (const char* prefix : kOwnPrefixes) {
-      EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::string(prefix) + id)) << prefix;
+      EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, std::string(prefix) + id)) << prefix;
     }
-    std::string text;
-    EXPECT_FALSE(ReadValue(HKEY_LOCAL_MACHINE, kApproved, id, &text));
+    EXPECT_EQ("<missing>", ReadText(HKEY_LOCAL_MACHINE, kApproved, id));
   }
+
+  std::vector<std::unique_ptr<SavedTree>> savedKeys_;
+  std::vector<std::unique_ptr<SavedValue>> savedValues_;
+  std::vector<std::unique_ptr<SavedPath>> savedModules_;
 };
 
 TEST_F(ShellExtension, EnableWritesEntriesAndClassOnlyWithModule) {
   for (const bool moduleThere : {false, true}) {
     SCOPED_TRACE(moduleThere ? "kvxext.dll beside the program" : "no kvxext.dll");
-    DeleteAllEntries();
-    RemoveModules();
+    Clear();
     if (moduleThere) PutModule("kvxext.dll");
-    SetWow64State(Wow64State::No);
     SetShellExtension(Options(true));
     ExpectClassEntries(kId32, "kvxext.dll", moduleThere);
     ExpectHandlerEntries(kId32, kId32);
@@ -202,14 +144,8 @@ TEST_F(ShellExtension, EnableWritesEntriesAndClassOnlyWithModule) {
 
 TEST_F(ShellExtension, DisableRemovesOnlyOwnEntries) {
   PutModule("kvxext.dll");
-  SetWow64State(Wow64State::No);
-  HKEY approved;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kApproved, 0, nullptr, 0,
-                                           KEY_WRITE, nullptr, &approved, nullptr));
   const char foreign[] = "Another extension";
-  RegSetValueExA(approved, kForeignId, 0, REG_SZ, reinterpret_cast<const BYTE*>(foreign),
-                 sizeof(foreign));
-  RegCloseKey(approved);
+  WriteRawString(HKEY_LOCAL_MACHINE, kApproved, kForeignId, foreign);
 
   SetShellExtension(Options(true));
   ExpectClassEntries(kId32, "kvxext.dll", true);
@@ -218,23 +154,21 @@ TEST_F(ShellExtension, DisableRemovesOnlyOwnEntries) {
     SCOPED_TRACE(round);
     SetShellExtension(Options(false));
     ExpectNothingOf(kId32);
-    for (const char* key : kDropKeys) EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+    for (const char* key : kDropKeys) EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, key)) << key;
     for (const char* key : kSharedKeys) {
       SCOPED_TRACE(key);
-      EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, key)) << "the key itself stays";
-      std::string text;
-      EXPECT_FALSE(ReadValue(HKEY_CLASSES_ROOT, key, "", &text)) << "default left: " << text;
+      EXPECT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, key)) << "the key itself stays";
+      EXPECT_EQ("<missing>", ReadText(HKEY_CLASSES_ROOT, key, "")) << "its default goes";
     }
-    std::string text;
-    ASSERT_TRUE(ReadValue(HKEY_LOCAL_MACHINE, kApproved, kForeignId, &text));
-    EXPECT_EQ(foreign, text);
+    EXPECT_EQ(foreign, ReadText(HKEY_LOCAL_MACHINE, kApproved, kForeignId));
   }
   EXPECT_TRUE(Exists(TestFolder() + "kvxext.dll")) << "the module file is not examined";
 }
 
 TEST_F(ShellExtension, UnderWow64BothModulesTheSixtyFourBitLast) {
+  const FakeWow64System wow64(shell_testing::kWow64);
+  ASSERT_TRUE(wow64.Ready());
   PutModule("kvxext64.dll");
-  SetWow64State(Wow64State::Yes);
   SetShellExtension(Options(true));
   ExpectClassEntries(kId32, "kvxext.dll", false);
   ExpectClassEntries(kId64, "kvxext64.dll", true);
@@ -244,18 +178,31 @@ TEST_F(ShellExtension, UnderWow64BothModulesTheSixtyFourBitLast) {
   SetShellExtension(Options(false));
   ExpectNothingOf(kId32);
   ExpectNothingOf(kId64);
-  for (const char* key : kDropKeys) EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+  for (const char* key : kDropKeys) EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, key)) << key;
 }
 
-TEST_F(ShellExtension, Wow64AnswerIsAskedOnceAndKept) {
-  SetWow64State(Wow64State::Undetermined);
-  // The tests are a 64-bit process: never WOW64.
-  EXPECT_FALSE(IsWow64());
-  EXPECT_EQ(Wow64State::No, GetWow64State());
-  SetWow64State(Wow64State::Yes);
-  EXPECT_TRUE(IsWow64()) << "a known answer is not asked again";
-  EXPECT_TRUE(IsWow64());
-  EXPECT_EQ(Wow64State::Yes, GetWow64State());
+TEST_F(ShellExtension, IsWow64AsksTheSystemUntilItAnswers) {
+  struct Case {
+    const char* name;
+    Wow64System system;
+    bool wow64;
+    int queries;  // after three calls
+    int lookups;
+  };
+  const Case cases[] = {
+      {"not WOW64: asked once", {true, true, FALSE}, false, 1, 1},
+      {"WOW64: asked once", {true, true, TRUE}, true, 1, 1},
+      {"the query fails: asked every time", {true, false, TRUE}, false, 3, 3},
+      {"no such function: looked up every time", {false, true, TRUE}, false, 0, 3},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const FakeWow64System system(row.system);
+    ASSERT_TRUE(system.Ready());
+    for (int call = 1; call <= 3; ++call) EXPECT_EQ(row.wow64, IsWow64()) << "call " << call;
+    EXPECT_EQ(row.queries, FakeWow64System::Queries());
+    EXPECT_EQ(row.lookups, FakeWow64System::Lookups());
+  }
 }
 
 }  // namespace

@@ -6,59 +6,29 @@
 #include <string>
 
 #include "common/wine_helpers.h"
+#include "common/wine_settings.h"
+#include "shell/shell_links.h"
 #include "shell/shortcuts.h"
 #include "support/paths.h"
 
 using namespace testing_support;
+using shell_testing::ReadLink;
 
 namespace {
 
 // GBK 0x81 0x5C: a character whose trail byte has the value of a backslash.
 const std::string kTrail5C = "\x81\x5C";
 
-std::string Ansi(const wchar_t* text) {
-  char out[1024] = "";
-  WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof(out), nullptr, nullptr);
-  return out;
-}
-
-struct WideLink {
-  bool loaded = false;
-  std::wstring target;
-  std::wstring description;
-};
-
-WideLink ReadLinkWide(const std::wstring& path) {
-  WideLink seen;
-  IShellLinkW* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void**>(&link)))) {
-    return seen;
-  }
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    if (SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
-      wchar_t text[MAX_PATH] = L"";
-      seen.loaded = true;
-      link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);
-      seen.target = text;
-      text[0] = L'\0';
-      link->GetDescription(text, MAX_PATH);
-      seen.description = text;
-    }
-    file->Release();
-  }
-  link->Release();
-  return seen;
-}
-
 class DoubleByteLinks : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(936u, GetACP()) << "run with LANG=zh_CN.UTF-8";
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    ASSERT_TRUE(noMenuBuilder_.Ready());
   }
   void TearDown() override { CoUninitialize(); }
+
+  NoMenuBuilder noMenuBuilder_;
 };
 
 TEST_F(DoubleByteLinks, NamesAndDescriptionSurviveTheConversion) {
@@ -75,7 +45,7 @@ TEST_F(DoubleByteLinks, NamesAndDescriptionSurviveTheConversion) {
   EXPECT_TRUE(CreateShortcut(target.c_str(), link, Ansi(L"处理 KVX、ZIP 和其他压缩格式").c_str()));
   wchar_t wideLink[MAX_PATH];
   MultiByteToWideChar(CP_ACP, 0, link, -1, wideLink, MAX_PATH);
-  const WideLink seen = ReadLinkWide(wideLink);
+  const auto seen = ReadLink(wideLink);
   ASSERT_TRUE(seen.loaded);
   EXPECT_EQ(L"C:\\程序\\Kelvox.exe", seen.target);
   EXPECT_EQ(L"处理 KVX、ZIP 和其他压缩格式", seen.description);
@@ -94,7 +64,7 @@ TEST_F(DoubleByteLinks, LimitCountsCharactersNotBytes) {
   std::wstring wideName(120, L'中');
   wchar_t wideFolder[MAX_PATH];
   MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wideFolder, MAX_PATH);
-  EXPECT_TRUE(ReadLinkWide(wideFolder + wideName + L".lnk").loaded);
+  EXPECT_TRUE(ReadLink(wideFolder + wideName + L".lnk").loaded);
 
   // 259 characters fit and 260 do not, whatever their bytes.
   const int wideFolderLength = lstrlenW(wideFolder);

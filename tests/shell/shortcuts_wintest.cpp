@@ -5,11 +5,15 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/entry.h"
+#include "common/versions.h"
 #include "common/wine_helpers.h"
 #include "lang/local_strings.h"
+#include "shell/shell_links.h"
 #include "shell/shortcuts.h"
 #include "support/system.h"
 
@@ -26,29 +30,8 @@ struct LinkSeen {
 };
 
 LinkSeen ReadLink(const std::string& path) {
-  LinkSeen seen;
-  IShellLinkA* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              reinterpret_cast<void**>(&link)))) {
-    return seen;
-  }
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    WCHAR wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-    if (SUCCEEDED(file->Load(wide, STGM_READ))) {
-      char text[MAX_PATH] = "";
-      seen.loaded = true;
-      link->GetPath(text, sizeof(text), nullptr, SLGP_RAWPATH);
-      seen.target = text;
-      text[0] = '\0';
-      link->GetDescription(text, sizeof(text));
-      seen.description = text;
-    }
-    file->Release();
-  }
-  link->Release();
-  return seen;
+  const shell_testing::LinkSeen seen = shell_testing::ReadLink(Wide(path));
+  return {seen.loaded, Ansi(seen.target), Ansi(seen.description)};
 }
 
 std::string SpecialFolder(int id) {
@@ -57,40 +40,9 @@ std::string SpecialFolder(int id) {
   return path;
 }
 
-// Only ever a folder named Kelvox inside a special folder.
-void RemoveGroup(const std::string& path) {
-  if (path.size() < 10 || path.compare(path.size() - 7, 7, "\\Kelvox") != 0) return;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = path + "\\" + name;
-      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveDirectoryA(child.c_str());  // the tests add no deeper levels
-      } else {
-        DeleteFileA(child.c_str());
-      }
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryA(path.c_str());
-}
-
-int CountEntries(const std::string& folder) {
-  int count = 0;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  do {
-    const std::string name = data.cFileName;
-    if (name != "." && name != "..") ++count;
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  return count;
-}
+// What a group holds after SetShortcuts made it, and nothing else.
+const std::vector<std::string> kGroupLinks = {"Console KVX manual.lnk", "Kelvox help.lnk",
+                                              "Kelvox.lnk"};
 
 SetupOptions Options(bool desktop, bool startMenu, bool group) {
   SetupOptions options = {};
@@ -106,12 +58,12 @@ class LinkTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     ASSERT_TRUE(strings_.Loaded());
+    ASSERT_TRUE(noMenuBuilder_.Ready());
   }
-  void TearDown() override {
-    CoUninitialize();
-  }
+  void TearDown() override { CoUninitialize(); }
 
   EnglishStrings strings_;
+  NoMenuBuilder noMenuBuilder_;
 };
 
 TEST_F(LinkTest, CreateShortcutSavesTargetAndDescription) {
@@ -152,17 +104,15 @@ TEST_F(LinkTest, CreateShortcutRefusesLongAndRelativePaths) {
 
   const std::string tooLong = folder + std::string(260 - folder.size() - 4, 'b') + ".lnk";
   ASSERT_EQ(260u, tooLong.size());
-  SetLastError(0xdeadbeef);
   EXPECT_FALSE(CreateShortcut(target.c_str(), tooLong.c_str(), kDescription));
-  EXPECT_EQ(0, CountEntries(scratch.Path())) << "no link, not even a cut one";
+  EXPECT_TRUE(NamesBelow(scratch.Path()).empty()) << "no link, not even a cut one";
 
-  char current[MAX_PATH];
-  GetCurrentDirectoryA(sizeof(current), current);
-  SetCurrentDirectoryA(scratch.Path().c_str());
-  EXPECT_FALSE(CreateShortcut(target.c_str(), "Kelvox.lnk", kDescription));
-  EXPECT_FALSE(CreateShortcut(target.c_str(), "", kDescription));
-  SetCurrentDirectoryA(current);
-  EXPECT_EQ(0, CountEntries(scratch.Path())) << "nothing under the current folder";
+  {
+    const CurrentFolder inScratch(scratch.Path());
+    EXPECT_FALSE(CreateShortcut(target.c_str(), "Kelvox.lnk", kDescription));
+    EXPECT_FALSE(CreateShortcut(target.c_str(), "", kDescription));
+  }
+  EXPECT_TRUE(NamesBelow(scratch.Path()).empty()) << "nothing under the current folder";
 }
 
 TEST_F(LinkTest, DeleteFolderTreeDeletesAllOrRefuses) {
@@ -181,44 +131,47 @@ TEST_F(LinkTest, DeleteFolderTreeDeletesAllOrRefuses) {
   const std::string victim = scratch / "victim";
   CreateDirectoryA(victim.c_str(), nullptr);
   WriteFileBytes(victim + "\\keep.txt", "keep");
-  char current[MAX_PATH];
-  GetCurrentDirectoryA(sizeof(current), current);
-  SetCurrentDirectoryA(scratch.Path().c_str());
+  const CurrentFolder inScratch(scratch.Path());
   const std::string refused[] = {"victim", ".\\victim", "\\kvxtest", victim + "\\", ""};
   for (const std::string& path : refused) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(DeleteFolderTree(path.c_str()));
     EXPECT_TRUE(Exists(victim + "\\keep.txt"));
   }
-  SetCurrentDirectoryA(current);
 }
 
-// The links of SetShortcuts in the special folders of the prefix.
+// The links of SetShortcuts in the special folders of the prefix: each one
+// captured first, removed for the test and put back exactly afterwards.
 class Shortcuts : public LinkTest {
  protected:
   void SetUp() override {
     LinkTest::SetUp();
     desktop_ = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
     startMenu_ = SpecialFolder(CSIDL_STARTMENU);
-    userGroup_ = SpecialFolder(CSIDL_PROGRAMS) + "\\Kelvox";
-    commonGroup_ = SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Kelvox";
-    ASSERT_NE("\\Kelvox", userGroup_);
-    ASSERT_NE("\\Kelvox", commonGroup_);
-    ASSERT_FALSE(desktop_.empty());
-    ASSERT_FALSE(startMenu_.empty());
+    programs_ = SpecialFolder(CSIDL_PROGRAMS);
+    commonPrograms_ = SpecialFolder(CSIDL_COMMON_PROGRAMS);
+    for (const std::string* folder : {&desktop_, &startMenu_, &programs_, &commonPrograms_}) {
+      ASSERT_FALSE(folder->empty()) << "a special folder the shell does not name";
+    }
+    userGroup_ = programs_ + "\\Kelvox";
+    commonGroup_ = commonPrograms_ + "\\Kelvox";
+    for (const std::string& path :
+         {desktop_ + "\\Kelvox.lnk", startMenu_ + "\\Kelvox.lnk", userGroup_, commonGroup_}) {
+      saved_.push_back(std::make_unique<SavedPath>(path));
+      ASSERT_TRUE(saved_.back()->Valid()) << path;
+    }
     RemoveAll();
     ProgramGroupFolder[0] = '\0';
   }
   void TearDown() override {
-    RemoveAll();
     ProgramGroupFolder[0] = '\0';
     LinkTest::TearDown();
   }
-  void RemoveAll() {
+  void RemoveAll() const {
     DeleteFileA((desktop_ + "\\Kelvox.lnk").c_str());
     DeleteFileA((startMenu_ + "\\Kelvox.lnk").c_str());
-    RemoveGroup(userGroup_);
-    RemoveGroup(commonGroup_);
+    RemoveTreeBelow(programs_, userGroup_);
+    RemoveTreeBelow(commonPrograms_, commonGroup_);
   }
   static void ExpectMainLink(const std::string& path) {
     const LinkSeen seen = ReadLink(path);
@@ -247,8 +200,11 @@ class Shortcuts : public LinkTest {
 
   std::string desktop_;
   std::string startMenu_;
+  std::string programs_;
+  std::string commonPrograms_;
   std::string userGroup_;
   std::string commonGroup_;
+  std::vector<std::unique_ptr<SavedPath>> saved_;
 };
 
 TEST_F(Shortcuts, AllOnMakesEveryLinkAndBothGroups) {
@@ -257,7 +213,7 @@ TEST_F(Shortcuts, AllOnMakesEveryLinkAndBothGroups) {
   ExpectMainLink(startMenu_ + "\\Kelvox.lnk");
   ExpectGroup(userGroup_);
   ExpectGroup(commonGroup_);
-  EXPECT_EQ(3, CountEntries(userGroup_));
+  EXPECT_EQ(kGroupLinks, NamesBelow(userGroup_));
   EXPECT_STREQ(userGroup_.c_str(), ProgramGroupFolder) << "the user's group, no backslash";
 }
 
@@ -320,42 +276,16 @@ TEST_F(Shortcuts, AllOffRemovesLinksAndGroupsWithTheUsersFiles) {
 }
 
 // Runs in a copy of this program that Wine presents as another Windows
-// version: SetShortcuts with every flag on ("on") or off ("off"), then the
-// family it saw and the group folder buffer into the report file.
+// version: SetShortcuts with every flag on ("on") or off ("off"), then
+// reports the family it saw and the group folder buffer.
 class ShortcutsDriver : public LinkTest {};
 
-TEST_F(ShortcutsDriver, DISABLED_SetShortcutsFromEnvironment) {
-  char task[8] = "";
-  char report[MAX_PATH] = "";
-  ASSERT_NE(0u, GetEnvironmentVariableA("KVX_SHORTCUTS_TASK", task, sizeof(task)));
-  ASSERT_NE(0u, GetEnvironmentVariableA("KVX_SHORTCUTS_REPORT", report, sizeof(report)));
-  const bool on = std::strcmp(task, "on") == 0;
+TEST_F(ShortcutsDriver, DISABLED_SetShortcuts) {
+  const bool on = DriverTask() == "on";
   ProgramGroupFolder[0] = '\0';
   SetShortcuts(Options(on, on, on), on ? ProgramGroupFolder : nullptr);
-  WriteFileBytes(report, std::to_string(NtMajorVersion()) + "|" + ProgramGroupFolder);
+  DriverReport(std::to_string(NtMajorVersion()) + "|" + ProgramGroupFolder);
 }
-
-// A uniquely named copy of this program beside it, which Wine presents as
-// `version` (e.g. "win98"); the copy and its AppDefaults key go at the end.
-struct VersionedCopy {
-  explicit VersionedCopy(const char* version)
-      : name(std::string("kvxlinks-") + version + "-" + std::to_string(GetCurrentProcessId()) +
-             ".exe"),
-        path(TestFolder() + name),
-        override(name, version) {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof(self));
-    ready = CopyFileA(self, path.c_str(), FALSE) && override.Ready();
-  }
-  ~VersionedCopy() { DeleteFileA(path.c_str()); }
-  VersionedCopy(const VersionedCopy&) = delete;
-  VersionedCopy& operator=(const VersionedCopy&) = delete;
-
-  std::string name;
-  std::string path;
-  WineVersionOverride override;
-  bool ready = false;
-};
 
 // The all-users group belongs to the NT family only: on the 9x family
 // nothing is made in it and nothing in it is removed. The copy lies beside
@@ -366,8 +296,6 @@ TEST_F(Shortcuts, AllUsersGroupOnlyOnTheNtFamily) {
     bool nt;
   };
   const Case cases[] = {{"win98", false}, {"win2k", true}, {"winxp", true}};
-  ScratchFolder scratch("shortcut-family");
-  const std::string report = scratch / "report.txt";
   for (const Case& row : cases) {
     SCOPED_TRACE(row.version);
     RemoveAll();
@@ -377,20 +305,11 @@ TEST_F(Shortcuts, AllUsersGroupOnlyOnTheNtFamily) {
       CreateDirectoryA(commonGroup_.c_str(), nullptr);
       WriteFileBytes(foreign, "not ours to touch");
     }
-    const VersionedCopy copy(row.version);
-    ASSERT_TRUE(copy.ready);
     auto run = [&](const char* task) {
-      DeleteFileA(report.c_str());
-      SetEnvironmentVariableA("KVX_SHORTCUTS_TASK", task);
-      SetEnvironmentVariableA("KVX_SHORTCUTS_REPORT", report.c_str());
-      const int code = RunAndWait(
-          "\"" + copy.path + "\" --gtest_also_run_disabled_tests "
-          "--gtest_filter=ShortcutsDriver.DISABLED_SetShortcutsFromEnvironment",
-          "", 120000);
-      SetEnvironmentVariableA("KVX_SHORTCUTS_TASK", nullptr);
-      SetEnvironmentVariableA("KVX_SHORTCUTS_REPORT", nullptr);
-      EXPECT_EQ(0, code) << task;
-      return ReadFileBytes(report);
+      const DriverRun driver =
+          RunAsVersion(row.version, TestFolder(), "ShortcutsDriver.DISABLED_SetShortcuts", task);
+      EXPECT_EQ(0, driver.exitCode) << task;
+      return driver.report;
     };
 
     const std::string made = run("on");
@@ -400,12 +319,13 @@ TEST_F(Shortcuts, AllUsersGroupOnlyOnTheNtFamily) {
     ExpectMainLink(desktop_ + "\\Kelvox.lnk");
     ExpectMainLink(startMenu_ + "\\Kelvox.lnk");
     ExpectGroup(userGroup_);
-    EXPECT_EQ(3, CountEntries(userGroup_));
+    EXPECT_EQ(kGroupLinks, NamesBelow(userGroup_));
     if (row.nt) {
       ExpectGroup(commonGroup_);
-      EXPECT_EQ(3, CountEntries(commonGroup_));
+      EXPECT_EQ(kGroupLinks, NamesBelow(commonGroup_));
     } else {
-      EXPECT_EQ(1, CountEntries(commonGroup_)) << "nothing made for all users";
+      EXPECT_EQ(std::vector<std::string>{"notes.txt"}, NamesBelow(commonGroup_))
+          << "nothing made for all users";
     }
 
     EXPECT_EQ(family + "|", run("off"));

@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "common/import_hook.h"
+#include "common/versions.h"
 #include "common/wine_helpers.h"
 #include "support/file.h"
 #include "support/system.h"
@@ -17,7 +18,6 @@ namespace {
 TEST(File, MissingFileStaysClosed) {
   ScratchFolder folder("file-missing");
   File file;
-  SetLastError(0xdeadbeef);
   EXPECT_FALSE(file.OpenExisting((folder / "none.txt").c_str()));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_FALSE(Exists(folder / "none.txt")) << "opening must never create the file";
@@ -67,13 +67,9 @@ TEST(PathExists, FilesAndFoldersExistNamesOfNothingDoNot) {
   EXPECT_FALSE(PathExists(""));
 }
 
-// Reports NtMajorVersion into a file; run in a copy of this program that
-// Wine is told to present as another Windows version.
-TEST(VersionProbe, DISABLED_WriteMajorVersion) {
-  const char* out = std::getenv("KVX_VERSION_OUT");
-  ASSERT_NE(nullptr, out);
-  WriteFileBytes(out, std::to_string(NtMajorVersion()));
-}
+// Reports NtMajorVersion; run in a copy of this program that Wine presents
+// as another Windows version.
+TEST(VersionProbe, DISABLED_ReportMajorVersion) { DriverReport(std::to_string(NtMajorVersion())); }
 
 TEST(NtMajorVersion, FollowsTheReportedWindowsVersion) {
   struct {
@@ -86,34 +82,77 @@ TEST(NtMajorVersion, FollowsTheReportedWindowsVersion) {
       {"win10", "6"},
   };
   ScratchFolder folder("nt-version");
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, sizeof(self));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wineVersion);
-    const std::string exeName = std::string("kvxver-") + c.wineVersion + ".exe";
-    const std::string copy = TestFolder() + exeName;
-    ASSERT_TRUE(CopyFileA(self, copy.c_str(), FALSE));
-    const WineVersionOverride override(exeName, c.wineVersion);
-    ASSERT_TRUE(override.Ready());
-    const std::string out = folder / "version.txt";
-    DeleteFileA(out.c_str());
-    SetEnvironmentVariableA("KVX_VERSION_OUT", out.c_str());
-    const int code = RunAndWait("\"" + copy + "\" --gtest_also_run_disabled_tests "
-                                "--gtest_filter=VersionProbe.DISABLED_WriteMajorVersion");
-    SetEnvironmentVariableA("KVX_VERSION_OUT", nullptr);
-    DeleteFileA(copy.c_str());
-    EXPECT_EQ(0, code);
-    EXPECT_EQ(c.expected, ReadFileBytes(out));
+    const DriverRun run =
+        RunAsVersion(c.wineVersion, folder.Path(), "VersionProbe.DISABLED_ReportMajorVersion");
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ(c.expected, run.report);
   }
 }
 
-TEST(NtMajorVersion, AskedOnceThenCached) {
-  const unsigned first = NtMajorVersion();
-  OSVERSIONINFOA info = {};
-  info.dwOSVersionInfoSize = sizeof(info);
-  ASSERT_TRUE(GetVersionExA(&info));
-  EXPECT_EQ(info.dwPlatformId == VER_PLATFORM_WIN32_NT ? info.dwMajorVersion : 0u, first);
-  EXPECT_EQ(first, NtMajorVersion());
+// The version query the program makes, answered by the test and counted.
+struct VersionAnswer {
+  bool answers;
+  DWORD platform;
+  DWORD major;
+  DWORD minor;
+};
+VersionAnswer g_answer;
+int g_versionQueries = 0;
+
+BOOL WINAPI FakeGetVersionExA(OSVERSIONINFOA* info) {
+  ++g_versionQueries;
+  if (!g_answer.answers) return FALSE;
+  info->dwPlatformId = g_answer.platform;
+  info->dwMajorVersion = g_answer.major;
+  info->dwMinorVersion = g_answer.minor;
+  return TRUE;
+}
+
+// While this lives the program asks FakeGetVersionExA; the cached answer is
+// forgotten at both ends, so the tests after it see the real version again.
+class FakeVersionQuery {
+ public:
+  explicit FakeVersionQuery(const VersionAnswer& answer)
+      : hook_("GetVersionExA", reinterpret_cast<void*>(FakeGetVersionExA)) {
+    g_answer = answer;
+    g_versionQueries = 0;
+    ResetWindowsVersionCache();
+  }
+  ~FakeVersionQuery() { ResetWindowsVersionCache(); }
+  bool Ready() const { return hook_.Ready(); }
+
+ private:
+  ImportHook hook_;
+};
+
+TEST(WindowsVersion, AskedOnceAndKept) {
+  struct Case {
+    const char* name;
+    VersionAnswer answer;
+    unsigned ntMajor;
+    WindowsVersion seen;
+  };
+  const Case cases[] = {
+      {"9x family", {true, VER_PLATFORM_WIN32_WINDOWS, 4, 10}, 0, {4, 10, false}},
+      {"NT family", {true, VER_PLATFORM_WIN32_NT, 5, 1}, 5, {5, 1, true}},
+      {"failed query counts as NT 4", {false, 0, 0, 0}, 4, {4, 0, true}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const FakeVersionQuery query(row.answer);
+    ASSERT_TRUE(query.Ready());
+    for (int call = 1; call <= 3; ++call) {
+      SCOPED_TRACE(call);
+      EXPECT_EQ(row.ntMajor, NtMajorVersion());
+      const WindowsVersion& seen = GetWindowsVersion();
+      EXPECT_EQ(row.seen.major, seen.major);
+      EXPECT_EQ(row.seen.minor, seen.minor);
+      EXPECT_EQ(row.seen.ntFamily, seen.ntFamily);
+    }
+    EXPECT_EQ(1, g_versionQueries) << "the system is asked once";
+  }
 }
 
 }  // namespace

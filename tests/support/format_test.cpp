@@ -1,6 +1,8 @@
 // One-argument formatting of message texts that translations may supply.
 #include <gtest/gtest.h>
 
+#include "common/code_page.h"
+
 #include <cstring>
 #include <string>
 
@@ -75,12 +77,11 @@ TEST(ComposeHandDeletionText, HostileTranslationFallsBackToOwnText) {
 }
 
 TEST(ComposeHandDeletionText, DoubleByteCharacterNeverSplitAtTheCut) {
-  FillLeadByteRange(g_leadBytes, 0x81, 0xFE);
+  CodePage doubleByte(true);
   char out[16];
   // "done\n" (5) + "\xC4\xE3" pairs: 10 bytes of text fit; the 11th would split a pair.
   ComposeHandDeletionText(out, 11, "done", "%s", "%s", "\xC4\xE3\xC4\xE3\xC4\xE3");
   EXPECT_STREQ("done\n\xC4\xE3\xC4\xE3", out);
-  ClearLeadByteTable(g_leadBytes);
 }
 
 }  // namespace

@@ -40,32 +40,6 @@ TEST(SiblingPath, ReplacesTheNamePart) {
   }
 }
 
-TEST(SiblingPath, RefusesWhatWouldBeRelativeOrCut) {
-  struct Case {
-    const char* name;
-    const char* program;
-    int size;
-  };
-  const Case cases[] = {
-      {"empty program path", "", 64},
-      {"bare program name", "uninstall.exe", 64},
-      // "C:\\Kelvox\\" is 10 bytes; "Kelvox.exe" needs 10 more and a terminator.
-      {"one byte short", "C:\\Kelvox\\uninstall.exe", 20},
-      {"folder alone does not fit", "C:\\Kelvox\\uninstall.exe", 10},
-  };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(row.name);
-    char out[80];
-    std::memset(out, 'x', sizeof(out));
-    EXPECT_FALSE(ComposeSiblingPath(row.program, "Kelvox.exe", out, row.size));
-    EXPECT_STREQ("", out);
-    EXPECT_EQ('x', out[row.size]) << "nothing written past the buffer";
-  }
-  char exact[21];
-  EXPECT_TRUE(ComposeSiblingPath("C:\\Kelvox\\uninstall.exe", "Kelvox.exe", exact, sizeof(exact)));
-  EXPECT_STREQ("C:\\Kelvox\\Kelvox.exe", exact);
-}
-
 TEST(QuotedPath, QuotesWholeOrNothing) {
   char out[80];
   std::memset(out, 'x', sizeof(out));
@@ -142,30 +116,43 @@ TEST_F(ComposedPaths, ChildBelowFolder) {
   }
 }
 
-TEST_F(ComposedPaths, NoFolderNoPath) {
+// A sibling or a child path is whole or nothing: never relative, never cut.
+TEST_F(ComposedPaths, RefusedRatherThanRelativeOrCut) {
   struct Case {
     const char* name;
-    const char* folder;
+    bool (*compose)(const char* base, const char* name, char* out, int size);
+    const char* base;
+    const char* part;
     int size;
   };
   const Case cases[] = {
-      {"shell gave no folder", "", 64},
-      {"relative folder", "Programs", 64},
+      {"empty program path", ComposeSiblingPath, "", "Kelvox.exe", 64},
+      {"bare program name", ComposeSiblingPath, "uninstall.exe", "Kelvox.exe", 64},
+      // "C:\\Kelvox\\" is 10 bytes; "Kelvox.exe" needs 10 more and a terminator.
+      {"sibling one byte short", ComposeSiblingPath, "C:\\Kelvox\\uninstall.exe", "Kelvox.exe", 20},
+      {"program folder alone does not fit", ComposeSiblingPath, "C:\\Kelvox\\uninstall.exe",
+       "Kelvox.exe", 10},
+      {"shell gave no folder", ComposeChildPath, "", "Kelvox.lnk", 64},
+      {"relative folder", ComposeChildPath, "Programs", "Kelvox.lnk", 64},
       // "C:\\x\\" + "Kelvox.lnk" needs 16 bytes with the terminator.
-      {"name does not fit", "C:\\x", 15},
-      {"folder does not fit", "C:\\a long folder name", 8},
+      {"child one byte short", ComposeChildPath, "C:\\x", "Kelvox.lnk", 15},
+      {"folder does not fit", ComposeChildPath, "C:\\a long folder name", "Kelvox.lnk", 8},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     char out[80];
     std::memset(out, 'x', sizeof(out));
-    EXPECT_FALSE(ComposeChildPath(row.folder, "Kelvox.lnk", out, row.size));
+    EXPECT_FALSE(row.compose(row.base, row.part, out, row.size));
     EXPECT_STREQ("", out) << "never a relative or cut path";
-    EXPECT_EQ('x', out[row.size]);
+    EXPECT_EQ('x', out[row.size]) << "nothing written past the buffer";
   }
-  char exact[16];
-  EXPECT_TRUE(ComposeChildPath("C:\\x", "Kelvox.lnk", exact, sizeof(exact)));
-  EXPECT_STREQ("C:\\x\\Kelvox.lnk", exact);
+  char sibling[21];
+  EXPECT_TRUE(ComposeSiblingPath("C:\\Kelvox\\uninstall.exe", "Kelvox.exe", sibling,
+                                 sizeof(sibling)));
+  EXPECT_STREQ("C:\\Kelvox\\Kelvox.exe", sibling);
+  char child[16];
+  EXPECT_TRUE(ComposeChildPath("C:\\x", "Kelvox.lnk", child, sizeof(child)));
+  EXPECT_STREQ("C:\\x\\Kelvox.lnk", child);
 }
 
 }  // namespace

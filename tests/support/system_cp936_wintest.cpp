@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/wine_helpers.h"
+#include "resources/resource_ids.h"
 #include "support/file.h"
 #include "support/system.h"
 #include "support/text.h"
@@ -17,8 +18,12 @@ namespace {
 // GBK 0x81 0x5C: a character whose trail byte has the value of a backslash.
 const std::string kTrail5C = "\x81\x5C";
 
-TEST(CodePage936, TableMatchesTheSystemCodePage) {
-  ASSERT_EQ(936u, GetACP()) << "run with LANG=zh_CN.UTF-8";
+class CodePage936 : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(936u, GetACP()) << "run with LANG=zh_CN.UTF-8"; }
+};
+
+TEST_F(CodePage936, TableMatchesTheSystemCodePage) {
   EXPECT_EQ(1, g_leadBytes.flags[256]);
   EXPECT_EQ(1, g_leadBytes.flags[0x81]);
   EXPECT_EQ(1, g_leadBytes.flags[0xFE]);
@@ -27,7 +32,7 @@ TEST(CodePage936, TableMatchesTheSystemCodePage) {
   EXPECT_EQ(0, g_leadBytes.flags['A']);
 }
 
-TEST(CodePage936, TrailByteIsNeverASeparatorOnRealFiles) {
+TEST_F(CodePage936, TrailByteIsNeverASeparatorOnRealFiles) {
   ScratchFolder folder("cp936");
   // A folder whose name ends in the 0x5C trail byte, and a file inside it.
   const std::string dir = folder.Path() + "\\a" + kTrail5C;
@@ -46,18 +51,18 @@ TEST(CodePage936, TrailByteIsNeverASeparatorOnRealFiles) {
   EXPECT_TRUE(PathExists(path));
 }
 
-TEST(CodePage936, ProgramStringsAreTheirGbkBytes) {
+TEST_F(CodePage936, ProgramStringsAreTheirGbkBytes) {
   struct {
     UINT id;
     const char* bytes;
   } const strings[] = {
-      {5101, "Kelvox \xd1\xb9\xcb\xf5\xce\xc4\xbc\xfe\xb9\xdc\xc0\xed\xc6\xf7"},
-      {5104, "\xd0\xb6\xd4\xd8 Kelvox"},
-      {5105, "\xd0\xb6\xd4\xd8\xd2\xd1\xcd\xea\xb3\xc9"},
-      {5106, "\xc4\xe3\xd3\xa6\xb8\xc3\xca\xd6\xb6\xaf\xc9\xbe\xb3\xfd %s"},
-      {5107, "\xc8\xb7\xca\xb5\xd2\xaa\xd0\xb6\xd4\xd8 Kelvox \xc2\xf0?"},
-      {5114, "\xc4\xe3\xd0\xe8\xd2\xaa\xd6\xd8\xd0\xc2\xc6\xf4\xb6\xaf Windows "
-             "\xc0\xb4\xcd\xea\xc8\xab\xd0\xb6\xd4\xd8 Kelvox\xa1\xa3"},
+      {IDS_DISPLAY_NAME, "Kelvox \xd1\xb9\xcb\xf5\xce\xc4\xbc\xfe\xb9\xdc\xc0\xed\xc6\xf7"},
+      {IDS_CAPTION, "\xd0\xb6\xd4\xd8 Kelvox"},
+      {IDS_UNINSTALL_DONE, "\xd0\xb6\xd4\xd8\xd2\xd1\xcd\xea\xb3\xc9"},
+      {IDS_DELETE_BY_HAND, "\xc4\xe3\xd3\xa6\xb8\xc3\xca\xd6\xb6\xaf\xc9\xbe\xb3\xfd %s"},
+      {IDS_CONFIRM, "\xc8\xb7\xca\xb5\xd2\xaa\xd0\xb6\xd4\xd8 Kelvox \xc2\xf0?"},
+      {IDS_RESTART_NEEDED, "\xc4\xe3\xd0\xe8\xd2\xaa\xd6\xd8\xd0\xc2\xc6\xf4\xb6\xaf Windows "
+                           "\xc0\xb4\xcd\xea\xc8\xab\xd0\xb6\xd4\xd8 Kelvox\xa1\xa3"},
   };
   HMODULE program = LoadLibraryExA(ProgramUnderTest().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(nullptr, program);
@@ -72,7 +77,7 @@ TEST(CodePage936, ProgramStringsAreTheirGbkBytes) {
   FreeLibrary(program);
 }
 
-TEST(CodePage936, CompareNoCase) {
+TEST_F(CodePage936, CompareNoCase) {
   EXPECT_EQ(0, CompareNoCase("uninstall.lst", "Uninstall.lst"));
   EXPECT_EQ(-1, CompareNoCase("a", "b"));
   EXPECT_EQ(1, CompareNoCase("b", "A"));

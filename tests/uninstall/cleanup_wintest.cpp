@@ -1,6 +1,6 @@
 // The cleanup sequence of the real uninstall.exe after a setup done through
-// the shell-integration operations in this process. Every key the two may
-// touch is captured first and put back exactly afterwards.
+// the shell-integration operations in this process. Every key and link the
+// two may touch is captured first and put back exactly afterwards.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <windows.h>
@@ -9,9 +9,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "registry/registry_test_support.h"
+#include "common/registry_helpers.h"
+#include "common/wine_helpers.h"
+#include "common/wine_settings.h"
 #include "setup/setup_options.h"
 #include "shell/app_path.h"
 #include "shell/associations.h"
@@ -20,9 +23,8 @@
 #include "shell/shortcuts.h"
 #include "uninstall/uninstall_support.h"
 
-using namespace registry_test;
+using namespace testing_support;
 using namespace uninstall_testing;
-using testing_support::Exists;
 
 namespace {
 
@@ -62,10 +64,21 @@ std::string SpecialFolder(int id) {
   return path;
 }
 
-std::vector<std::string> Links() {
-  return {SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Kelvox.lnk",
-          SpecialFolder(CSIDL_STARTMENU) + "\\Kelvox.lnk",
-          SpecialFolder(CSIDL_PROGRAMS) + "\\Kelvox"};
+// The links and groups, each with the special folder it lies in.
+struct Link {
+  std::string folder;
+  std::string path;
+};
+std::vector<Link> Links() {
+  std::vector<Link> links;
+  for (const auto& place : {std::make_pair(CSIDL_DESKTOPDIRECTORY, "Kelvox.lnk"),
+                            std::make_pair(CSIDL_STARTMENU, "Kelvox.lnk"),
+                            std::make_pair(CSIDL_PROGRAMS, "Kelvox"),
+                            std::make_pair(CSIDL_COMMON_PROGRAMS, "Kelvox")}) {
+    const std::string folder = SpecialFolder(place.first);
+    links.push_back({folder, folder + "\\" + place.second});
+  }
+  return links;
 }
 
 class Cleanup : public ::testing::Test {
@@ -73,36 +86,25 @@ class Cleanup : public ::testing::Test {
   void SetUp() override {
     // The links are written through the shell-link COM object.
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    ASSERT_TRUE(noMenuBuilder_.Ready());
     for (const std::string& key : ClassesKeys()) Save(HKEY_CLASSES_ROOT, key);
     for (const char* key : kSharedHandlerKeys) Save(HKEY_CLASSES_ROOT, key);
     for (const char* key : kMachineKeys) {
       saved_.push_back(std::make_unique<SavedTree>(HKEY_LOCAL_MACHINE, key));
     }
     Save(HKEY_CURRENT_USER, kSettingsKey);
-  }
-  void TearDown() override {
-    saved_.clear();
-    for (const std::string& link : Links()) RemoveLink(link);
-    CoUninitialize();
-  }
-  // Only what this test may have left: the links and the group's files.
-  static void RemoveLink(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      DeleteFileA(path.c_str());
-      return;
+    for (const Link& link : Links()) {
+      ASSERT_FALSE(link.folder.empty()) << "a special folder the shell does not name";
+      files_.push_back(std::make_unique<SavedPath>(link.path));
+      RemoveTreeBelow(link.folder, link.path);
     }
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((path + "\\*.lnk").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        DeleteFileA((path + "\\" + data.cFileName).c_str());
-      } while (FindNextFileA(find, &data));
-      FindClose(find);
+    // The new-file templates the setup writes beside this program.
+    for (const char* name : {"kvxnew.dat", "zipnew.dat"}) {
+      files_.push_back(std::make_unique<SavedPath>(TestFolder() + name));
+      DeleteFileA((TestFolder() + name).c_str());
     }
-    RemoveDirectoryA(path.c_str());
   }
+  void TearDown() override { CoUninitialize(); }
   void Save(HKEY root, const std::string& key) {
     saved_.push_back(std::make_unique<SavedTree>(root, key));
     RawDeleteTree(root, key);
@@ -115,7 +117,7 @@ class Cleanup : public ::testing::Test {
   }
   static void ExpectSharedHandlerKeysEmpty() {
     for (const char* key : kSharedHandlerKeys) {
-      EXPECT_EQ("[" + std::string(key) + "]\n", Export(HKEY_CLASSES_ROOT, key));
+      EXPECT_EQ("[" + std::string(key) + "]\n", Export(HKEY_CLASSES_ROOT, key)) << "kept, empty";
     }
   }
   static void UninstallSilently(const char* name) {
@@ -125,7 +127,9 @@ class Cleanup : public ::testing::Test {
     EXPECT_FALSE(Exists(installation / "Uninstall.lst")) << "the job did not run";
   }
 
+  NoMenuBuilder noMenuBuilder_;
   std::vector<std::unique_ptr<SavedTree>> saved_;
+  std::vector<std::unique_ptr<SavedPath>> files_;
 };
 
 TEST_F(Cleanup, GivesBackEverythingSetupDidAndASecondRunChangesNothing) {
@@ -153,12 +157,12 @@ TEST_F(Cleanup, GivesBackEverythingSetupDidAndASecondRunChangesNothing) {
   ASSERT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, "Kelvox\\shell\\open\\command"));
   ASSERT_TRUE(RawKeyExists(HKEY_CURRENT_USER, "Software\\Kelvox\\Setup\\.zip"));
   ASSERT_TRUE(RawKeyExists(HKEY_LOCAL_MACHINE, kMachineKeys[0]));
-  for (const std::string& link : Links()) EXPECT_TRUE(Exists(link)) << link;
+  for (const Link& link : Links()) EXPECT_TRUE(Exists(link.path)) << link.path;
 
   UninstallSilently("cleanup-first");
   EXPECT_EQ(before, ExportAll());
   ExpectSharedHandlerKeysEmpty();
-  for (const std::string& link : Links()) EXPECT_FALSE(Exists(link)) << link;
+  for (const Link& link : Links()) EXPECT_FALSE(Exists(link.path)) << link.path;
 
   UninstallSilently("cleanup-second");
   EXPECT_EQ(before, ExportAll());

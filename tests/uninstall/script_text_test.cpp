@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string Attempts(const std::string& m, const std::string& d) {
-  std::string block = "del \"" + m + "\"\r\nrd \"" + d + "\"\r\nif not exist \"" + m +
-                      "\" goto done\r\n";
-  return block + block + block + block + block;
-}
-
 std::string Build(bool nt, const char* m, const char* d, const char* p) {
   static char text[config::kScriptSize];
   const int length = BuildSelfRemovalScript(text, sizeof(text), nt, m, d, p);
@@ -23,65 +17,102 @@ std::string Build(bool nt, const char* m, const char* d, const char* p) {
   return std::string(text, length < 0 ? 0 : length);
 }
 
-TEST(SelfRemovalScript, LinesOfBothFamilies) {
-  const char* m = "C:\\Program Files\\Kelvox\\uninstall.exe";
-  const char* d = "C:\\Program Files\\Kelvox";
-  const char* p = "C:\\TEMP\\Uninstall_Kvx.Bat";
-  const std::string tail = ":done\r\nif exist \"" + std::string(m) + "\" \"" + m +
-                           "\" /warning\r\ndel \"" + p + "\"";
-  EXPECT_EQ("\"" + std::string(m) + "\" /wait\r\n" + Attempts(m, d) + tail, Build(true, m, d, p));
-  EXPECT_EQ("start /wait \"" + std::string(m) + "\" /wait\r\n" + Attempts(m, d) + tail,
-            Build(false, m, d, p));
-}
+// The whole script, written out: the first line for the family, five
+// attempt blocks, the end block; CR LF, and no line end after the last line.
+struct ScriptCase {
+  const char* name;
+  bool nt;
+  const char* program;
+  const char* folder;
+  const char* script;
+  const char* golden;
+};
 
-TEST(SelfRemovalScript, PercentSignsAreDoubledAndNothingElseChanges) {
-  const std::string m = "C:\\100%\\%TEMP%\\un^&!.exe";
-  const std::string d = "C:\\100%\\%TEMP%";
-  const std::string p = "C:\\t%x\\Uninstall_Kvx.Bat";
-  const std::string script = Build(true, m.c_str(), d.c_str(), p.c_str());
-  EXPECT_EQ(0u, script.find("\"C:\\100%%\\%%TEMP%%\\un^&!.exe\" /wait\r\n"));
-  EXPECT_NE(std::string::npos, script.find("\r\nrd \"C:\\100%%\\%%TEMP%%\"\r\n"));
-  // Read back as the interpreter does (%% gives %), it is the plain script.
-  std::string readBack;
-  for (size_t i = 0; i < script.size(); ++i) {
-    readBack += script[i];
-    if (script[i] == '%') {
-      ASSERT_LT(i + 1, script.size());
-      EXPECT_EQ('%', script[i + 1]) << "lone % at " << i;
-      ++i;
-    }
+const ScriptCase kScripts[] = {
+    {"NT family", true, "C:\\K v\\u.exe", "C:\\K v", "C:\\T\\s.bat",
+     "\"C:\\K v\\u.exe\" /wait\r\n"
+     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
+     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
+     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
+     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
+     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
+     ":done\r\n"
+     "if exist \"C:\\K v\\u.exe\" \"C:\\K v\\u.exe\" /warning\r\n"
+     "del \"C:\\T\\s.bat\""},
+    {"9x family", false, "C:\\K v\\u.exe", "C:\\K v", "C:\\T\\s.bat",
+     "start /wait \"C:\\K v\\u.exe\" /wait\r\n"
+     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
+     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
+     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
+     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
+     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
+     ":done\r\n"
+     "if exist \"C:\\K v\\u.exe\" \"C:\\K v\\u.exe\" /warning\r\n"
+     "del \"C:\\T\\s.bat\""},
+    // Every % doubled, so the interpreter reads each path back unchanged;
+    // the other characters the interpreter knows stay as they are.
+    {"percent signs", true, "C:\\1%\\%T%\\u^&!.exe", "C:\\1%\\%T%", "C:\\t%x\\s.bat",
+     "\"C:\\1%%\\%%T%%\\u^&!.exe\" /wait\r\n"
+     "del \"C:\\1%%\\%%T%%\\u^&!.exe\"\r\nrd \"C:\\1%%\\%%T%%\"\r\n"
+     "if not exist \"C:\\1%%\\%%T%%\\u^&!.exe\" goto done\r\n"
+     "del \"C:\\1%%\\%%T%%\\u^&!.exe\"\r\nrd \"C:\\1%%\\%%T%%\"\r\n"
+     "if not exist \"C:\\1%%\\%%T%%\\u^&!.exe\" goto done\r\n"
+     "del \"C:\\1%%\\%%T%%\\u^&!.exe\"\r\nrd \"C:\\1%%\\%%T%%\"\r\n"
+     "if not exist \"C:\\1%%\\%%T%%\\u^&!.exe\" goto done\r\n"
+     "del \"C:\\1%%\\%%T%%\\u^&!.exe\"\r\nrd \"C:\\1%%\\%%T%%\"\r\n"
+     "if not exist \"C:\\1%%\\%%T%%\\u^&!.exe\" goto done\r\n"
+     "del \"C:\\1%%\\%%T%%\\u^&!.exe\"\r\nrd \"C:\\1%%\\%%T%%\"\r\n"
+     "if not exist \"C:\\1%%\\%%T%%\\u^&!.exe\" goto done\r\n"
+     ":done\r\n"
+     "if exist \"C:\\1%%\\%%T%%\\u^&!.exe\" \"C:\\1%%\\%%T%%\\u^&!.exe\" /warning\r\n"
+     "del \"C:\\t%%x\\s.bat\""},
+    // OEM or double-byte bytes are the caller's; 0x5C after a lead byte too.
+    {"bytes above ASCII", true, "C:\\\x82\\\xB1\x5C\\u.exe", "C:\\\x82\\\xB1\x5C", "C:\\T\\s.bat",
+     "\"C:\\\x82\\\xB1\x5C\\u.exe\" /wait\r\n"
+     "del \"C:\\\x82\\\xB1\x5C\\u.exe\"\r\nrd \"C:\\\x82\\\xB1\x5C\"\r\n"
+     "if not exist \"C:\\\x82\\\xB1\x5C\\u.exe\" goto done\r\n"
+     "del \"C:\\\x82\\\xB1\x5C\\u.exe\"\r\nrd \"C:\\\x82\\\xB1\x5C\"\r\n"
+     "if not exist \"C:\\\x82\\\xB1\x5C\\u.exe\" goto done\r\n"
+     "del \"C:\\\x82\\\xB1\x5C\\u.exe\"\r\nrd \"C:\\\x82\\\xB1\x5C\"\r\n"
+     "if not exist \"C:\\\x82\\\xB1\x5C\\u.exe\" goto done\r\n"
+     "del \"C:\\\x82\\\xB1\x5C\\u.exe\"\r\nrd \"C:\\\x82\\\xB1\x5C\"\r\n"
+     "if not exist \"C:\\\x82\\\xB1\x5C\\u.exe\" goto done\r\n"
+     "del \"C:\\\x82\\\xB1\x5C\\u.exe\"\r\nrd \"C:\\\x82\\\xB1\x5C\"\r\n"
+     "if not exist \"C:\\\x82\\\xB1\x5C\\u.exe\" goto done\r\n"
+     ":done\r\n"
+     "if exist \"C:\\\x82\\\xB1\x5C\\u.exe\" \"C:\\\x82\\\xB1\x5C\\u.exe\" /warning\r\n"
+     "del \"C:\\T\\s.bat\""},
+};
+
+TEST(SelfRemovalScript, GoldenTexts) {
+  for (const ScriptCase& row : kScripts) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.golden, Build(row.nt, row.program, row.folder, row.script));
   }
-  EXPECT_EQ("\"" + m + "\" /wait\r\n" + Attempts(m, d) + ":done\r\nif exist \"" + m + "\" \"" + m +
-                "\" /warning\r\ndel \"" + p + "\"",
-            readBack);
-}
-
-TEST(SelfRemovalScript, BytesAboveAsciiPassUnchanged) {
-  // OEM or double-byte bytes are the caller's; the builder copies them.
-  const std::string m = "C:\\caf\x82\\\xB1\x5C\\u.exe";
-  const std::string script = Build(true, m.c_str(), "C:\\caf\x82\\\xB1\x5C", "C:\\T\\s.bat");
-  EXPECT_EQ(0u, script.find("\"" + m + "\" /wait\r\n"));
 }
 
 TEST(SelfRemovalScript, LongestPathsFitTheScriptBuffer) {
-  // Paths of 1023 bytes made of % only: the largest script there can be.
+  // Paths of 1023 bytes made of % only: the largest script there can be,
+  // 19 quoted paths of 2048 bytes and 232 bytes of commands.
   const std::string longest(1023, '%');
   static char text[config::kScriptSize];
-  EXPECT_GT(BuildSelfRemovalScript(text, sizeof(text), false, longest.c_str(), longest.c_str(),
-                                   longest.c_str()),
-            19 * 2046);
+  EXPECT_EQ(19 * 2048 + 232, BuildSelfRemovalScript(text, sizeof(text), false, longest.c_str(),
+                                                     longest.c_str(), longest.c_str()));
 }
 
 TEST(SelfRemovalScript, TooSmallBufferGivesNothingAndStaysInside) {
-  const char* m = "C:\\K\\uninstall.exe";
-  const int full = static_cast<int>(Build(true, m, "C:\\K", "C:\\T\\s.bat").size());
+  const ScriptCase& row = kScripts[0];
+  const int full = static_cast<int>(std::strlen(row.golden));
   for (int size : {1, 10, full, full + 1}) {
     SCOPED_TRACE(size);
     std::string buffer(size + 8, '#');
-    const int length = BuildSelfRemovalScript(&buffer[0], size, true, m, "C:\\K", "C:\\T\\s.bat");
+    const int length =
+        BuildSelfRemovalScript(&buffer[0], size, row.nt, row.program, row.folder, row.script);
     EXPECT_EQ(size == full + 1 ? full : -1, length);
     if (length < 0) {
       EXPECT_EQ('\0', buffer[0]);
+    } else {
+      EXPECT_EQ(row.golden, buffer.substr(0, length));
     }
     EXPECT_EQ(std::string(8, '#'), buffer.substr(size));
   }

@@ -19,26 +19,41 @@ const char kTrailBackslash[] = "\xB1\x5C";
 // Two more characters of the code page.
 const char kChinese[] = "\xD0\xB6\xD4\xD8";
 
-TEST(UninstallCp936, RunsInTheDoubleByteCodePage) {
-  ASSERT_EQ(936u, GetACP());
-  ASSERT_EQ(936u, GetOEMCP());
-}
+class UninstallCp936 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(936u, GetACP()) << "run with LANG=zh_CN.UTF-8";
+    ASSERT_EQ(936u, GetOEMCP()) << "the script's code page must be the same";
+  }
+};
 
-TEST(UninstallCp936, ScriptKeepsTheAnsiBytes) {
-  const std::string name = std::string("uninstall-") + kChinese + kTrailBackslash + " 100%";
+// The script's paths keep their ANSI bytes, trail bytes of 0x5C included;
+// only every % is doubled. Lines end in CR LF, the last one has none.
+#define KVX_PROGRAM "\"C:\\kvxtest\\s\xD0\xB6\xD4\xD8\xB1\x5C 1%%-<pid>\\uninstall.exe\""
+#define KVX_FOLDER "\"C:\\kvxtest\\s\xD0\xB6\xD4\xD8\xB1\x5C 1%%-<pid>\""
+#define KVX_SCRIPT \
+  "\"C:\\kvxtest\\s\xD0\xB6\xD4\xD8\xB1\x5C 1%% temp %%x-<pid>\\Uninstall_Kvx.Bat\""
+const char kScript[] =
+    KVX_PROGRAM " /wait\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    ":done\r\nif exist " KVX_PROGRAM " " KVX_PROGRAM " /warning\r\ndel " KVX_SCRIPT;
+#undef KVX_PROGRAM
+#undef KVX_FOLDER
+#undef KVX_SCRIPT
+
+TEST_F(UninstallCp936, ScriptKeepsTheAnsiBytes) {
+  const std::string name = std::string("s") + kChinese + kTrailBackslash + " 1%";
   Installation installation(name.c_str(), false);
   installation.WriteList("");
   ASSERT_EQ(0, installation.Run(" /s"));
-  const std::string m = "\"" + installation.Program() + "\"";
-  std::string folder = installation.Folder();
-  std::string doubled;
-  for (char c : folder) doubled += c == '%' ? std::string("%%") : std::string(1, c);
-  const std::string script = ReadFileBytes(installation.Script());
-  EXPECT_NE(std::string::npos, script.find("\r\nrd \"" + doubled + "\"\r\n")) << script;
-  EXPECT_NE(std::string::npos, script.find(std::string(kChinese) + kTrailBackslash + " 100%%"));
+  EXPECT_EQ(WithPid(kScript), ReadFileBytes(installation.Script()));
 }
 
-TEST(UninstallCp936, RemovesNamesWithTrailBackslashBytes) {
+TEST_F(UninstallCp936, RemovesNamesWithTrailBackslashBytes) {
   const std::string name = std::string("uninstall-") + kTrailBackslash + kChinese;
   Installation installation(name.c_str(), true);
   const std::string sub = std::string(kChinese) + kTrailBackslash;

@@ -134,8 +134,18 @@ TEST(ListLines, EmptyListHasNoLines) {
 
 struct EntryCase {
   const char* entry;
-  bool inside;
+  bool expected;
 };
+
+// Each entry through `check`, in a single-byte code page.
+template <size_t N>
+void ExpectEach(const EntryCase (&cases)[N], bool (*check)(const char*)) {
+  CodePage singleByte(false);
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(c.expected, check(c.entry));
+  }
+}
 
 TEST(IsEntryInsideFolder, RefusesEveryWayOut) {
   const EntryCase cases[] = {
@@ -170,11 +180,7 @@ TEST(IsEntryInsideFolder, RefusesEveryWayOut) {
       {"C:\\Windows\\win.ini", false},
       {"file.txt:stream", false},
   };
-  CodePage singleByte(false);
-  for (const EntryCase& c : cases) {
-    SCOPED_TRACE(c.entry);
-    EXPECT_EQ(c.inside, IsEntryInsideFolder(c.entry));
-  }
+  ExpectEach(cases, IsEntryInsideFolder);
 }
 
 TEST(IsEntryInsideFolder, TrailByteIsNoSeparatorInDoubleByteCodePage) {
@@ -200,11 +206,7 @@ TEST(IsRootFolder, DrivesAndSharesAreRoots) {
       {"C:\\x", false},
       {"\\\\server\\share\\Kelvox", false},
   };
-  CodePage singleByte(false);
-  for (const EntryCase& c : cases) {
-    SCOPED_TRACE(c.entry);
-    EXPECT_EQ(c.inside, IsRootFolder(c.entry));
-  }
+  ExpectEach(cases, IsRootFolder);
 }
 
 TEST(FormEntryName, RefusesWhatDoesNotFitInsteadOfCutting) {

@@ -6,68 +6,56 @@
 
 #include <windows.h>
 
-#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/registry_helpers.h"
 #include "common/wine_helpers.h"
 
 namespace uninstall_testing {
 
+using testing_support::ScopedEnvironment;
 using testing_support::ScratchFolder;
 
 inline std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-// Sets an environment variable of this process (inherited by the program
-// under test) and puts the old value back at the end.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    char old[2048];
-    const DWORD got = GetEnvironmentVariableA(name, old, sizeof(old));
-    had_ = got > 0 && got < sizeof(old);
-    if (had_) old_ = old;
-    SetEnvironmentVariableA(name, value);
+// A golden text in which "<pid>" stands for this process's id, which the
+// names of the scratch folders carry.
+inline std::string WithPid(std::string text) {
+  const std::string id = std::to_string(GetCurrentProcessId());
+  for (size_t at = text.find("<pid>"); at != std::string::npos; at = text.find("<pid>", at)) {
+    text.replace(at, 5, id);
   }
-  ~ScopedEnvironment() { SetEnvironmentVariableA(name_.c_str(), had_ ? old_.c_str() : nullptr); }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  return text;
+}
 
- private:
-  std::string name_;
-  std::string old_;
-  bool had_ = false;
-};
-
-// PendingFileRenameOperations, where MoveFileExA records delayed deletions;
-// saved at the start and put back at the end.
+// PendingFileRenameOperations, where MoveFileExA records delayed deletions:
+// empty for the test, put back as it was at the end.
 class PendingRenames {
  public:
-  PendingRenames() {
-    had_ = Read(&saved_);
-    Write(nullptr);
+  PendingRenames() : saved_(HKEY_LOCAL_MACHINE, kKey, kValue) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, kValue);
+    RegCloseKey(key);
   }
-  ~PendingRenames() { Write(had_ ? &saved_ : nullptr); }
-  PendingRenames(const PendingRenames&) = delete;
-  PendingRenames& operator=(const PendingRenames&) = delete;
 
   // The names to be deleted at the next start (pairs with an empty new
   // name), as "C:\..." paths, in order.
   std::vector<std::string> Deletions() const {
-    std::vector<BYTE> bytes;
     std::vector<std::string> names;
-    if (!Read(&bytes)) return names;
-    const WCHAR* p = reinterpret_cast<const WCHAR*>(bytes.data());
-    const WCHAR* end = p + bytes.size() / sizeof(WCHAR);
-    while (p < end && *p) {
-      std::wstring from(p);
-      p += from.size() + 1;
-      std::wstring to = p < end ? std::wstring(p) : std::wstring();
-      p += to.size() + 1;
-      if (from.compare(0, 4, L"\\??\\") == 0) from.erase(0, 4);
-      char ansi[2048];
-      WideCharToMultiByte(CP_ACP, 0, from.c_str(), -1, ansi, sizeof(ansi), nullptr, nullptr);
-      if (to.empty()) names.push_back(ansi);
+    const testing_support::RawValue value =
+        testing_support::ReadRaw(HKEY_LOCAL_MACHINE, kKey, "PendingFileRenameOperations");
+    // Pairs of names, each ending in a zero byte; the list ends in one more.
+    const std::string& bytes = value.bytes;
+    for (size_t at = 0; at < bytes.size() && bytes[at] != '\0';) {
+      std::string from = bytes.c_str() + at;
+      at += from.size() + 1;
+      const std::string to = at < bytes.size() ? bytes.c_str() + at : "";
+      at += to.size() + 1;
+      if (from.compare(0, 4, "\\??\\") == 0) from.erase(0, 4);
+      if (to.empty()) names.push_back(from);
     }
     return names;
   }
@@ -79,35 +67,8 @@ class PendingRenames {
 
  private:
   static constexpr const char* kKey = "System\\CurrentControlSet\\Control\\Session Manager";
-  static bool Read(std::vector<BYTE>* bytes) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-      return false;
-    DWORD size = 0;
-    bool read = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr,
-                                 &size) == ERROR_SUCCESS;
-    if (read) {
-      bytes->assign(size + 4, 0);
-      read = RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
-                              bytes->data(), &size) == ERROR_SUCCESS;
-    }
-    RegCloseKey(key);
-    return read;
-  }
-  static void Write(const std::vector<BYTE>* bytes) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    if (bytes) {
-      RegSetValueExW(key, L"PendingFileRenameOperations", 0, REG_MULTI_SZ, bytes->data(),
-                     static_cast<DWORD>(bytes->size()));
-    } else {
-      RegDeleteValueW(key, L"PendingFileRenameOperations");
-    }
-    RegCloseKey(key);
-  }
-
-  std::vector<BYTE> saved_;
-  bool had_ = false;
+  static constexpr const wchar_t* kValue = L"PendingFileRenameOperations";
+  testing_support::SavedValue saved_;
 };
 
 // A scratch installation: a copy of the program under test (named
@@ -122,7 +83,8 @@ class Installation {
         program_(folder_ / programName),
         tmp_("TMP", temp_.Path().c_str()),
         tempVariable_("TEMP", temp_.Path().c_str()),
-        comspec_("COMSPEC", interpreter ? RealInterpreter().c_str() : "C:\\kvxtest\\none\\cmd.exe") {
+        comspec_("COMSPEC", interpreter ? testing_support::SystemInterpreter().c_str()
+                                        : "C:\\kvxtest\\none\\cmd.exe") {
     CopyFileA(testing_support::ProgramUnderTest().c_str(), program_.c_str(), FALSE);
   }
   const std::string& Folder() const { return folder_.Path(); }
@@ -141,15 +103,12 @@ class Installation {
     }
     testing_support::WriteFileBytes(folder_ / relative, bytes);
   }
-  void AddFolder(const std::string& relative) const {
-    AddFile(relative + "\\placeholder", "");
-    DeleteFileA((folder_ / relative + "\\placeholder").c_str());
-  }
   void WriteList(const std::string& bytes) const { AddFile("Uninstall.lst", bytes); }
 
   // Starts the program with the arguments, from the installation folder.
-  bool Start(const std::string& arguments, PROCESS_INFORMATION* info) const {
-    return testing_support::StartProcess(Quoted(program_) + arguments, Folder(), info);
+  std::unique_ptr<testing_support::StartedProcess> Start(const std::string& arguments) const {
+    return std::make_unique<testing_support::StartedProcess>(Quoted(program_) + arguments,
+                                                             Folder());
   }
   // Runs it to its end; the exit code, or -1 when it did not end in time.
   int Run(const std::string& arguments) const {
@@ -157,21 +116,9 @@ class Installation {
   }
   // Waits until the self-removal script has deleted itself (a deadline, not
   // a measure: the script's first line alone pauses two seconds).
-  bool WaitForScript() const {
-    for (int i = 0; i < 600; ++i) {
-      if (!testing_support::Exists(Script())) return true;
-      Sleep(100);
-    }
-    return false;
-  }
+  bool WaitForScript() const { return testing_support::WaitUntilGone(Script(), 60000); }
 
  private:
-  static std::string RealInterpreter() {
-    char system[MAX_PATH];
-    GetSystemDirectoryA(system, sizeof(system));
-    return std::string(system) + "\\cmd.exe";
-  }
-
   ScratchFolder folder_;
   ScratchFolder temp_;
   std::string program_;
@@ -179,28 +126,6 @@ class Installation {
   ScopedEnvironment tempVariable_;
   ScopedEnvironment comspec_;
 };
-
-// Names of the files and folders below `folder`, relative, sorted.
-inline void CollectTree(const std::string& folder, const std::string& prefix,
-                        std::vector<std::string>* names) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = data.cFileName;
-    if (name == "." || name == "..") continue;
-    names->push_back(prefix + name);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      CollectTree(folder + "\\" + name, prefix + name + "\\", names);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-}
-inline std::vector<std::string> TreeBelow(const std::string& folder) {
-  std::vector<std::string> names;
-  CollectTree(folder, "", &names);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A file held open with share mode 0: it can be neither deleted nor renamed.
 class HeldFile {
@@ -219,16 +144,5 @@ class HeldFile {
  private:
   HANDLE handle_;
 };
-
-// The program's own string, as this code page shows it.
-inline std::string ProgramString(const std::string& program, UINT id) {
-  char text[512] = "";
-  HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (module) {
-    LoadStringA(module, id, text, sizeof(text));
-    FreeLibrary(module);
-  }
-  return text;
-}
 
 }  // namespace uninstall_testing

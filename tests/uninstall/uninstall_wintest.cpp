@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/versions.h"
 #include "common/wine_helpers.h"
 #include "resources/resource_ids.h"
 #include "uninstall/uninstall_support.h"
@@ -15,50 +16,54 @@ using namespace uninstall_testing;
 
 namespace {
 
-std::string Oem(const std::string& ansi) {
-  std::string oem(ansi.size() + 1, '\0');
-  CharToOemA(ansi.c_str(), &oem[0]);
-  oem.resize(ansi.size());
-  return oem;
-}
+// The scripts as the interpreter must find them: every path quoted, in the
+// OEM code page (0xE9, e acute in 1252, is 0x82 in code page 437), every %
+// doubled; lines end in CR LF, the last one has none.
+#define KVX_PROGRAM "\"C:\\kvxtest\\s 1%%x \x82-<pid>\\uninstall.exe\""
+#define KVX_FOLDER "\"C:\\kvxtest\\s 1%%x \x82-<pid>\""
+#define KVX_SCRIPT "\"C:\\kvxtest\\s 1%%x \x82 temp %%x-<pid>\\Uninstall_Kvx.Bat\""
+const char kNtFamilyScript[] =
+    KVX_PROGRAM " /wait\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    ":done\r\nif exist " KVX_PROGRAM " " KVX_PROGRAM " /warning\r\ndel " KVX_SCRIPT;
+#undef KVX_PROGRAM
+#undef KVX_FOLDER
+#undef KVX_SCRIPT
 
-std::string DoublePercent(const std::string& path) {
-  std::string out;
-  for (char c : path) out += c == '%' ? std::string("%%") : std::string(1, c);
-  return out;
-}
-
-// The script as the interpreter must find it: OEM bytes, every % doubled.
-std::string ExpectedScript(bool ntFamily, const std::string& program, const std::string& folder,
-                           const std::string& script) {
-  const std::string m = "\"" + DoublePercent(Oem(program)) + "\"";
-  const std::string d = "\"" + DoublePercent(Oem(folder)) + "\"";
-  const std::string p = "\"" + DoublePercent(Oem(script)) + "\"";
-  std::string text = (ntFamily ? "" : "start /wait ") + m + " /wait\r\n";
-  for (int i = 0; i < 5; ++i) {
-    text += "del " + m + "\r\nrd " + d + "\r\nif not exist " + m + " goto done\r\n";
-  }
-  return text + ":done\r\nif exist " + m + " " + m + " /warning\r\ndel " + p;
-}
+#define KVX_PROGRAM "\"C:\\kvxtest\\uninstall-9x-<pid>\\kvx9x-<pid>.exe\""
+#define KVX_FOLDER "\"C:\\kvxtest\\uninstall-9x-<pid>\""
+#define KVX_SCRIPT "\"C:\\kvxtest\\uninstall-9x temp %%x-<pid>\\Uninstall_Kvx.Bat\""
+const char kNineXFamilyScript[] =
+    "start /wait " KVX_PROGRAM " /wait\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
+    ":done\r\nif exist " KVX_PROGRAM " " KVX_PROGRAM " /warning\r\ndel " KVX_SCRIPT;
+#undef KVX_PROGRAM
+#undef KVX_FOLDER
+#undef KVX_SCRIPT
 
 // Waits for the program's end; a program that shows a box it should not is
 // ended, so that no test leaves it behind.
-bool Ends(PROCESS_INFORMATION& info) {
-  const bool ended = WaitForSingleObject(info.hProcess, 60000) == WAIT_OBJECT_0;
-  if (!ended) {
-    const MessageBoxSeen box = CloseMessageBox(info.dwProcessId, 1000);
+bool Ends(StartedProcess& program) {
+  if (!program.Wait(60000)) {
+    const MessageBoxSeen box = CloseMessageBox(program.Id(), 1000);
     ADD_FAILURE() << "the program did not end; box: " << box.text;
-    TerminateProcess(info.hProcess, 99);
   }
-  CloseHandle(info.hProcess);
-  return ended;
+  return program.Finish(0) != -1;
 }
 
 // Runs the program silently; no message box may appear.
 void RunSilentlyWithoutBox(const Installation& installation) {
-  PROCESS_INFORMATION info;
-  ASSERT_TRUE(installation.Start(" /s", &info));
-  Ends(info);
+  const auto program = installation.Start(" /s");
+  ASSERT_TRUE(program->Started());
+  Ends(*program);
 }
 
 // Answers the program's confirmation with `answer`, and waits until the box
@@ -112,15 +117,15 @@ TEST(Uninstall, RemovesARealInstallationAndSchedulesAHeldFileOnce) {
   HeldFile locked(installation / "locked.bin");
   ASSERT_TRUE(locked.IsOpen());
 
-  PROCESS_INFORMATION info;
-  ASSERT_TRUE(installation.Start(" /s", &info));
+  const auto program = installation.Start(" /s");
+  ASSERT_TRUE(program->Started());
   // locked.bin can be neither deleted nor renamed: the restart notice, in
   // silent mode too, after all passes and after the list is gone.
-  const MessageBoxSeen box = CloseMessageBox(info.dwProcessId, 60000);
+  const MessageBoxSeen box = CloseMessageBox(program->Id(), 60000);
   ASSERT_TRUE(box.shown);
-  EXPECT_EQ(ProgramString(installation.Program(), IDS_CAPTION), box.caption);
-  EXPECT_EQ(ProgramString(installation.Program(), IDS_RESTART_NEEDED), box.text);
-  EXPECT_TRUE(Ends(info)) << "a second box?";
+  EXPECT_EQ(ModuleString(installation.Program(), IDS_CAPTION), box.caption);
+  EXPECT_EQ(ModuleString(installation.Program(), IDS_RESTART_NEEDED), box.text);
+  EXPECT_TRUE(Ends(*program)) << "a second box?";
   locked.Close();
 
   // locked.bin is scheduled under its own name, once, however many passes
@@ -130,7 +135,7 @@ TEST(Uninstall, RemovesARealInstallationAndSchedulesAHeldFileOnce) {
 
   ASSERT_TRUE(installation.WaitForScript());
   // The folder stays for locked.bin; nothing else does.
-  EXPECT_EQ(std::vector<std::string>{"locked.bin"}, TreeBelow(installation.Folder()));
+  EXPECT_EQ(std::vector<std::string>{"locked.bin"}, NamesBelow(installation.Folder()));
 }
 
 TEST(Uninstall, RemovesProgramFolderAndScriptWhenEverythingIsGone) {
@@ -138,12 +143,12 @@ TEST(Uninstall, RemovesProgramFolderAndScriptWhenEverythingIsGone) {
   Installation installation("uninstall-caf\xE9 100% done", true);
   installation.AddFile("sub\\file.txt");
   installation.WriteList("sub\r\nsub\\file.txt\r\nuninstall.exe\r\nUninstall.lst\r\n");
-  PROCESS_INFORMATION info;
-  ASSERT_TRUE(installation.Start("", &info));
+  const auto program = installation.Start("");
+  ASSERT_TRUE(program->Started());
   std::string question;
-  ASSERT_TRUE(Answer(info.dwProcessId, IDYES, &question));
-  EXPECT_EQ(ProgramString(installation.Program(), IDS_CONFIRM), question);
-  EXPECT_TRUE(Ends(info));
+  ASSERT_TRUE(Answer(program->Id(), IDYES, &question));
+  EXPECT_EQ(ModuleString(installation.Program(), IDS_CONFIRM), question);
+  EXPECT_TRUE(Ends(*program));
 
   ASSERT_TRUE(installation.WaitForScript());
   EXPECT_FALSE(Exists(installation.Program()));
@@ -151,16 +156,10 @@ TEST(Uninstall, RemovesProgramFolderAndScriptWhenEverythingIsGone) {
 }
 
 TEST(Uninstall, ScriptBytesAreExactlyTheSelfRemovalLines) {
-  Installation installation("uninstall script 100%x \xE9t\xE9", false);
+  Installation installation("s 1%x \xE9", false);
   installation.WriteList("");
   RunSilentlyWithoutBox(installation);
-  const std::string script = ReadFileBytes(installation.Script());
-  EXPECT_EQ(ExpectedScript(true, installation.Program(), installation.Folder(),
-                           installation.Script()),
-            script);
-  // 0xE9 (e acute in 1252) is 0x82 in the OEM code page 437.
-  EXPECT_EQ(std::string::npos, script.find('\xE9'));
-  EXPECT_NE(std::string::npos, script.find("\\uninstall script 100%%x \x82t\x82"));
+  EXPECT_EQ(WithPid(kNtFamilyScript), ReadFileBytes(installation.Script()));
   // Without an interpreter nothing ran: the program stays, the list is gone.
   EXPECT_TRUE(Exists(installation.Program()));
   EXPECT_FALSE(Exists(installation / "Uninstall.lst"));
@@ -196,13 +195,13 @@ TEST(Uninstall, AnswerNoChangesNothing) {
   Installation installation("uninstall-no", false);
   installation.AddFile("Kelvox.exe");
   installation.WriteList("Kelvox.exe\r\n");
-  const std::vector<std::string> before = TreeBelow(installation.Folder());
-  PROCESS_INFORMATION info;
-  ASSERT_TRUE(installation.Start("", &info));
+  const std::vector<std::string> before = NamesBelow(installation.Folder());
+  const auto program = installation.Start("");
+  ASSERT_TRUE(program->Started());
   std::string question;
-  ASSERT_TRUE(Answer(info.dwProcessId, IDNO, &question));
-  EXPECT_TRUE(Ends(info)) << "another box?";
-  EXPECT_EQ(before, TreeBelow(installation.Folder()));
+  ASSERT_TRUE(Answer(program->Id(), IDNO, &question));
+  EXPECT_TRUE(Ends(*program)) << "another box?";
+  EXPECT_EQ(before, NamesBelow(installation.Folder()));
   EXPECT_FALSE(Exists(installation.Script()));
 }
 
@@ -212,21 +211,21 @@ TEST(Uninstall, MissingListIsReportedAndChangesNothing) {
     Installation installation("uninstall-no-list", false);
     installation.AddFile("Kelvox.exe");
     installation.AddFile("kelvox.gid");
-    const std::vector<std::string> before = TreeBelow(installation.Folder());
-    PROCESS_INFORMATION info;
-    ASSERT_TRUE(installation.Start(arguments, &info));
+    const std::vector<std::string> before = NamesBelow(installation.Folder());
+    const auto program = installation.Start(arguments);
+    ASSERT_TRUE(program->Started());
     if (*arguments == '\0') {
       std::string question;
-      ASSERT_TRUE(Answer(info.dwProcessId, IDYES, &question));
+      ASSERT_TRUE(Answer(program->Id(), IDYES, &question));
     }
-    const MessageBoxSeen box = CloseMessageBox(info.dwProcessId, 30000);
+    const MessageBoxSeen box = CloseMessageBox(program->Id(), 30000);
     EXPECT_TRUE(box.shown);
-    EXPECT_EQ(ProgramString(installation.Program(), IDS_CAPTION), box.caption);
-    std::string expected = ProgramString(installation.Program(), IDS_CANNOT_OPEN_LIST);
+    EXPECT_EQ(ModuleString(installation.Program(), IDS_CAPTION), box.caption);
+    std::string expected = ModuleString(installation.Program(), IDS_CANNOT_OPEN_LIST);
     expected.replace(expected.find("%s"), 2, "Uninstall.lst");
     EXPECT_EQ(expected, box.text);
-    EXPECT_TRUE(Ends(info));
-    EXPECT_EQ(before, TreeBelow(installation.Folder()));
+    EXPECT_TRUE(Ends(*program));
+    EXPECT_EQ(before, NamesBelow(installation.Folder()));
     EXPECT_FALSE(Exists(installation.Script()));
   }
 }
@@ -270,15 +269,16 @@ TEST(Uninstall, HostileListTouchesNothingOutside) {
 
 TEST(Uninstall, RefusesInADriveRoot) {
   // The drive root of the private prefix: a faulty run could only reach the
-  // two files this test puts there.
+  // files this test puts there, and each is put back as it was.
   const std::string id = std::to_string(GetCurrentProcessId());
   const std::string program = "C:\\kvx-root-" + id + ".exe";
   const std::string marker = "C:\\kvx-root-marker-" + id + ".txt";
+  const SavedPath savedProgram(program);
+  const SavedPath savedMarker(marker);
+  const SavedPath savedList("C:\\Uninstall.lst");
   ScratchFolder temp("uninstall-root-temp");
   ScopedEnvironment tmp("TMP", temp.Path().c_str());
   ScopedEnvironment comspec("COMSPEC", "C:\\kvxtest\\none\\cmd.exe");
-  const bool hadList = Exists("C:\\Uninstall.lst");
-  ASSERT_FALSE(hadList) << "C:\\Uninstall.lst is not this test's";
   ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), program.c_str(), FALSE));
   WriteFileBytes(marker, "mine");
   WriteFileBytes("C:\\Uninstall.lst", "kvx-root-marker-" + id + ".txt\r\n");
@@ -288,9 +288,6 @@ TEST(Uninstall, RefusesInADriveRoot) {
   EXPECT_TRUE(Exists("C:\\Uninstall.lst"));
   EXPECT_TRUE(Exists(program));
   EXPECT_FALSE(Exists(temp / "Uninstall_Kvx.Bat"));
-  DeleteFileA("C:\\Uninstall.lst");
-  DeleteFileA(marker.c_str());
-  DeleteFileA(program.c_str());
 }
 
 TEST(Uninstall, NineXFamilyKeepsEveryWininitEntry) {
@@ -302,41 +299,34 @@ TEST(Uninstall, NineXFamilyKeepsEveryWininitEntry) {
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, sizeof(windows));
   const std::string wininit = std::string(windows) + "\\wininit.ini";
-  const bool hadWininit = Exists(wininit);
-  const std::string savedWininit = ReadFileBytes(wininit);
+  const SavedPath savedWininit(wininit);
   const std::string other = "[Rename]\r\nNUL=C:\\OTHER\\PROGRAM.TMP\r\n";
   WriteFileBytes(wininit, other);
 
   PendingRenames pending;
-  {
-    Installation installation("uninstall-9x", false, programName.c_str());
-    const std::string languageModule = TestFolder() + "..\\kvxlng.dll";
-    std::vector<HMODULE> loaded;
-    for (const char* name : {"data1.dll", "data2.dll"}) {
-      ASSERT_TRUE(CopyFileA(languageModule.c_str(), (installation / name).c_str(), FALSE));
-      loaded.push_back(LoadLibraryA((installation / name).c_str()));
-      ASSERT_NE(nullptr, loaded.back());
-    }
-    installation.WriteList("data1.dll\r\ndata2.dll\r\n");
-    RunSilentlyWithoutBox(installation);
-    for (HMODULE module : loaded) FreeLibrary(module);
-
-    std::string expected = other;
-    for (const char* name : {"data1.dll.0.tmp", "data2.dll.0.tmp"}) {
-      SCOPED_TRACE(name);
-      char shortName[MAX_PATH] = "";
-      ASSERT_GT(GetShortPathNameA((installation / name).c_str(), shortName, sizeof(shortName)), 0u);
-      expected += "NUL=" + std::string(shortName) + "\r\n";
-    }
-    EXPECT_EQ(expected, ReadFileBytes(wininit));
-    EXPECT_TRUE(pending.Deletions().empty());
-    EXPECT_EQ(ExpectedScript(false, installation.Program(), installation.Folder(),
-                             installation.Script()),
-              ReadFileBytes(installation.Script()));
+  Installation installation("uninstall-9x", false, programName.c_str());
+  const std::string languageModule = TestFolder() + "..\\kvxlng.dll";
+  std::vector<HMODULE> loaded;
+  for (const char* name : {"data1.dll", "data2.dll"}) {
+    ASSERT_TRUE(CopyFileA(languageModule.c_str(), (installation / name).c_str(), FALSE));
+    loaded.push_back(LoadLibraryA((installation / name).c_str()));
+    ASSERT_NE(nullptr, loaded.back());
   }
+  installation.WriteList("data1.dll\r\ndata2.dll\r\n");
+  RunSilentlyWithoutBox(installation);
+  for (HMODULE module : loaded) FreeLibrary(module);
 
-  if (hadWininit) WriteFileBytes(wininit, savedWininit);
-  else DeleteFileA(wininit.c_str());
+  // wininit.ini names the renamed files in their short form.
+  std::string expected = other;
+  for (const char* name : {"data1.dll.0.tmp", "data2.dll.0.tmp"}) {
+    SCOPED_TRACE(name);
+    char shortName[MAX_PATH] = "";
+    ASSERT_GT(GetShortPathNameA((installation / name).c_str(), shortName, sizeof(shortName)), 0u);
+    expected += "NUL=" + std::string(shortName) + "\r\n";
+  }
+  EXPECT_EQ(expected, ReadFileBytes(wininit));
+  EXPECT_TRUE(pending.Deletions().empty());
+  EXPECT_EQ(WithPid(kNineXFamilyScript), ReadFileBytes(installation.Script()));
 }
 
 }  // namespace
