@@ -41,6 +41,11 @@ if(KVX_WINE_TESTS)
   add_executable(kvxmarker WIN32 ${CMAKE_SOURCE_DIR}/tests/common/marker_main.cpp)
   set_target_properties(kvxmarker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_options(kvxmarker PRIVATE ${KVX_STATIC_LINK})
+  # Finds another program's dialog by its controls, names its X window and
+  # presses its buttons: scripts/screenshots has no window manager and no mouse.
+  add_executable(kvxremote ${CMAKE_SOURCE_DIR}/tests/common/dialog_remote_main.cpp)
+  set_target_properties(kvxremote PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_options(kvxremote PRIVATE ${KVX_STATIC_LINK})
 
   foreach(area IN LISTS AREAS)
     file(GLOB all_wintests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*_wintest.cpp)
@@ -86,4 +91,10 @@ if(KVX_WINE_TESTS)
       ${CMAKE_BINARY_DIR}/uninstall.exe pe32+)
   add_test(NAME program_file_32 COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-program
       ${CMAKE_BINARY_DIR}/../win32/uninstall.exe pe32)
+  # The three setup dialogs as pictures, in Chinese and in English, checked;
+  # in a prefix and on a display of their own, so they need no lock.
+  get_filename_component(kvx_build_root ${CMAKE_BINARY_DIR} DIRECTORY)
+  add_test(NAME screenshots COMMAND ${CMAKE_SOURCE_DIR}/scripts/screenshots)
+  set_tests_properties(screenshots PROPERTIES TIMEOUT 600
+      ENVIRONMENT "KVX_BUILD_ROOT=${kvx_build_root}")
 endif()

@@ -1,0 +1,448 @@
+// What the tests of the real uninstall.exe /setup share: a scratch
+// installation with the product files, running the program as an installer
+// does, and a fixture that captures every key and link place setup and
+// uninstall may touch, clears the keys for the test and puts all back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/registry_helpers.h"
+#include "common/wine_helpers.h"
+#include "common/wine_settings.h"
+#include "lang/message_section.h"
+#include "resources/resource_ids.h"
+#include "shell/shell_links.h"
+
+namespace setup_program_testing {
+
+using namespace testing_support;
+
+const char kId32[] = "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F30}";
+const char kId64[] = "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F64}";
+const char kSettingsKey[] = "Software\\Kelvox";
+const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe";
+const char kUninstallKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver";
+const char kApprovedKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+
+// The extension groups in the order of their check boxes; the first
+// extension names the group's settings key.
+inline const std::vector<std::vector<std::string>> kGroups = {{".kvx"},
+                                                              {".zip"},
+                                                              {".cab"},
+                                                              {".arj"},
+                                                              {".lzh", ".lha"},
+                                                              {".ace"},
+                                                              {".7z"},
+                                                              {".tar"},
+                                                              {".gz", ".tgz"},
+                                                              {".uue", ".xxe", ".uu"},
+                                                              {".bz2", ".tbz2", ".bz", ".tbz"},
+                                                              {".jar"},
+                                                              {".iso"},
+                                                              {".z", ".taz"}};
+constexpr int kIsoGroup = 12;
+
+inline std::string Volume(int n) {
+  char name[8];
+  std::snprintf(name, sizeof(name), ".k%02d", n);
+  return name;
+}
+
+inline std::vector<std::string> ClassesKeys() {
+  std::vector<std::string> keys = {
+      ".rev",
+      "Kelvox",
+      "Kelvox.ZIP",
+      "Kelvox.REV",
+      std::string("CLSID\\") + kId32,
+      std::string("CLSID\\") + kId64,
+      std::string("exefile\\shellex\\PropertySheetHandlers\\") + kId32,
+      std::string("exefile\\shellex\\PropertySheetHandlers\\") + kId64};
+  for (const auto& group : kGroups) keys.insert(keys.end(), group.begin(), group.end());
+  for (int n = 0; n < 100; ++n) keys.push_back(Volume(n));
+  return keys;
+}
+
+// Handler keys other versions may share: given back with their value
+// removed, the key itself stays on purpose.
+const char* const kSharedHandlerKeys[] = {"*\\shellex\\ContextMenuHandlers\\Kelvox",
+                                          "Folder\\shellex\\ContextMenuHandlers\\Kelvox",
+                                          "Folder\\shellex\\DragDropHandlers\\Kelvox",
+                                          "Drive\\shellex\\DragDropHandlers\\Kelvox",
+                                          "Directory\\shellex\\ContextMenuHandlers\\Kelvox",
+                                          "Directory\\shellex\\DragDropHandlers\\Kelvox"};
+const char* const kOwnHandlerPrefixes[] = {
+    "Kelvox\\shellex\\ContextMenuHandlers\\", "Kelvox\\shellex\\PropertySheetHandlers\\",
+    "Kelvox.ZIP\\shellex\\ContextMenuHandlers\\", "Kelvox.ZIP\\shellex\\PropertySheetHandlers\\",
+    "exefile\\shellex\\PropertySheetHandlers\\"};
+
+inline std::string SpecialFolder(int id) {
+  char path[MAX_PATH] = "";
+  SHGetSpecialFolderPathA(nullptr, path, id, FALSE);
+  return path;
+}
+inline std::string UserGroup() { return SpecialFolder(CSIDL_PROGRAMS) + "\\Kelvox"; }
+inline std::string CommonGroup() { return SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Kelvox"; }
+
+// Every place setup may put a link, or a translated name may lead to.
+inline std::vector<std::string> LinkPlaces() {
+  return {UserGroup(),
+          CommonGroup(),
+          SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Kelvox.lnk",
+          SpecialFolder(CSIDL_STARTMENU) + "\\Kelvox.lnk",
+          SpecialFolder(CSIDL_PROGRAMS) + "\\Startup\\Help.lnk",
+          SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Startup\\Help.lnk"};
+}
+
+inline void CollectTree(const std::string& folder, const std::string& prefix,
+                        std::vector<std::string>* names) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    names->push_back(prefix + name);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      CollectTree(folder + "\\" + name, prefix + name + "\\", names);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+}
+// Names below `folder`, relative and sorted; empty when it is missing.
+inline std::vector<std::string> TreeBelow(const std::string& folder) {
+  std::vector<std::string> names;
+  CollectTree(folder, "", &names);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+// The names below `folder` that were not in `before`.
+inline std::vector<std::string> NewNames(const std::vector<std::string>& before,
+                                         const std::string& folder) {
+  std::vector<std::string> added;
+  for (const std::string& name : TreeBelow(folder)) {
+    if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+  }
+  return added;
+}
+
+inline std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// A REG_SZ text as Export shows its bytes: UTF-16, terminated.
+inline std::string Hex(const std::string& ascii) {
+  std::string out;
+  char byte[8];
+  for (char c : ascii + '\0') {
+    std::snprintf(byte, sizeof(byte), "%02x00", static_cast<unsigned char>(c));
+    out += byte;
+  }
+  return out;
+}
+
+// A language file entry: the program's own string as this code page shows
+// it names the entry; backslashes and quotes are escaped.
+inline std::string LanguageEntry(const std::string& program, UINT id,
+                                 const std::string& translation) {
+  const std::string own = ModuleString(program, id);
+  char key[16];
+  MakeKey(key, own.c_str(), nullptr, TextKind::String);
+  std::string escaped;
+  for (char c : translation) {
+    if (c == '\\' || c == '"') escaped += '\\';
+    escaped += c;
+  }
+  return std::string(key) + "=\"" + escaped + "\"\r\n";
+}
+
+// A scratch installation: the program under test, stand-ins for the main
+// program and the shell extension, the documents the links point at and the
+// list of product files; the program folder may lie deeper than the scratch
+// folder. A private temporary folder holds the self-removal script, run by
+// the real interpreter.
+class Installation {
+ public:
+  Installation(const char* name, const std::string& below, bool englishModule)
+      : root_(name),
+        temp_((std::string(name) + " temp").c_str()),
+        folder_(below.empty() ? root_.Path() : root_.Path() + "\\" + below),
+        tmp_("TMP", temp_.Path().c_str()),
+        tempVariable_("TEMP", temp_.Path().c_str()),
+        comspec_("COMSPEC", Interpreter().c_str()) {
+    if (!below.empty()) {
+      // By characters: a double-byte trail byte may have the value of a backslash.
+      for (const char* p = folder_.c_str() + root_.Path().size() + 1; *p; p = CharNextA(p)) {
+        if (*p == '\\') CreateDirectoryA(std::string(folder_.c_str(), p).c_str(), nullptr);
+      }
+      CreateDirectoryA(folder_.c_str(), nullptr);
+    }
+    CopyFileA(ProgramUnderTest().c_str(), Program().c_str(), FALSE);
+    CopyFileA((TestFolder() + "kvxmarker.exe").c_str(), (*this / "Kelvox.exe").c_str(), FALSE);
+    CopyFileA((TestFolder() + "kvxmarker.exe").c_str(), (*this / "kvxext.dll").c_str(), FALSE);
+    WriteFileBytes(*this / "Kelvox.hlp", "help");
+    WriteFileBytes(*this / "Kvx.txt", "manual");
+    WriteFileBytes(*this / "license.txt", "licence");
+    WriteFileBytes(*this / "order.htm", "<p>prices</p>");
+    std::string list =
+        "Kelvox.exe\r\nkvxext.dll\r\nKelvox.hlp\r\nKvx.txt\r\nlicense.txt\r\norder.htm\r\n"
+        "kvxnew.dat\r\nzipnew.dat\r\nuninstall.lng\r\n";
+    if (englishModule) {
+      CopyFileA((TestFolder() + "..\\kvxlng.dll").c_str(), (*this / "kvxlng.dll").c_str(), FALSE);
+      list += "kvxlng.dll\r\n";
+    }
+    WriteFileBytes(*this / "Uninstall.lst", list + "uninstall.exe\r\nUninstall.lst\r\n");
+  }
+  const std::string& Folder() const { return folder_; }
+  std::string operator/(const std::string& name) const { return folder_ + "\\" + name; }
+  std::string Program() const { return *this / "uninstall.exe"; }
+  std::string Script() const { return temp_ / "Uninstall_Kvx.Bat"; }
+
+  // Waits until the self-removal script has deleted itself (a deadline, not
+  // a measure: its first line alone pauses two seconds).
+  bool WaitForScript() const {
+    for (int i = 0; i < 600; ++i) {
+      if (!Exists(Script())) return true;
+      Sleep(100);
+    }
+    return false;
+  }
+
+ private:
+  static std::string Interpreter() {
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, sizeof(system));
+    return std::string(system) + "\\cmd.exe";
+  }
+
+  ScratchFolder root_;
+  ScratchFolder temp_;
+  std::string folder_;
+  ScopedEnvironment tmp_;
+  ScopedEnvironment tempVariable_;
+  ScopedEnvironment comspec_;
+};
+
+struct RunResult {
+  int exitCode = -1;
+  DWORD milliseconds = 0;
+  std::string boxText;  // a message box that held the program up
+};
+
+// Runs the program from its folder, as an installer does; one that does not
+// end in time is shown to have waited for a box, and is ended.
+inline RunResult RunProgram(const Installation& installation, const std::string& arguments,
+                            DWORD timeoutMs) {
+  RunResult result;
+  PROCESS_INFORMATION info;
+  if (!StartProcess(Quoted(installation.Program()) + arguments, installation.Folder(), &info)) {
+    result.exitCode = -2;
+    return result;
+  }
+  const DWORD start = GetTickCount();
+  if (WaitForSingleObject(info.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+    const MessageBoxSeen box = CloseMessageBox(info.dwProcessId, 1000);
+    result.boxText = box.shown ? box.caption + ": " + box.text : "(no box)";
+  }
+  result.milliseconds = GetTickCount() - start;
+  result.exitCode = WaitForEnd(info.hProcess, 5000);
+  return result;
+}
+
+// Visible folder windows with the given title, of any process.
+struct FolderWindows {
+  const char* title;
+  std::vector<HWND> found;
+};
+inline BOOL CALLBACK MatchFolderWindow(HWND window, LPARAM parameter) {
+  FolderWindows* search = reinterpret_cast<FolderWindows*>(parameter);
+  char className[64] = "";
+  GetClassNameA(window, className, sizeof(className));
+  const bool folderClass = lstrcmpiA(className, "ExplorerWClass") == 0 ||
+                           lstrcmpiA(className, "CabinetWClass") == 0 ||
+                           lstrcmpiA(className, "ExploreWClass") == 0;
+  if (folderClass && IsWindowVisible(window) && WindowText(window) == search->title) {
+    search->found.push_back(window);
+  }
+  return TRUE;
+}
+inline std::vector<HWND> GroupWindows() {
+  FolderWindows search = {"Kelvox", {}};
+  EnumWindows(MatchFolderWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+// Closes a folder window and waits for its process to end.
+inline void CloseFolderWindow(HWND window) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  if (process != nullptr) {
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+  }
+}
+
+// Translations of the two link names (in this code page), and what the
+// program groups hold after a silent setup with them.
+struct LinkNameCase {
+  const char* name;
+  std::string help;
+  std::string manual;
+  std::vector<std::string> links;
+};
+
+class SetupProgramFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The links are read through the shell-link object.
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    // Start from nothing of ours: no record of earlier setups, no owners.
+    for (const std::string& key : ClassesKeys()) SaveAndRemove(HKEY_CLASSES_ROOT, key);
+    for (const char* key : kSharedHandlerKeys) SaveAndRemove(HKEY_CLASSES_ROOT, key);
+    SaveAndRemove(HKEY_LOCAL_MACHINE, kAppPathKey);
+    SaveAndRemove(HKEY_LOCAL_MACHINE, kUninstallKey);
+    SaveAndRemove(HKEY_CURRENT_USER, kSettingsKey);
+    for (const char* id : {kId32, kId64}) {
+      values_.push_back(std::make_unique<SavedValue>(HKEY_LOCAL_MACHINE, kApprovedKey, Wide(id)));
+      HKEY key;
+      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedKey, 0, KEY_SET_VALUE, &key) ==
+          ERROR_SUCCESS) {
+        RegDeleteValueA(key, id);
+        RegCloseKey(key);
+      }
+    }
+    for (const std::string& place : LinkPlaces()) {
+      places_.push_back(std::make_unique<SavedPath>(place));
+      ASSERT_TRUE(places_.back()->Valid()) << place;
+    }
+    for (HWND window : GroupWindows()) windowsBefore_.push_back(window);
+    ASSERT_TRUE(noMenuBuilder_.Ready());
+  }
+  void TearDown() override {
+    for (HWND window : GroupWindows()) {
+      if (std::find(windowsBefore_.begin(), windowsBefore_.end(), window) == windowsBefore_.end())
+        CloseFolderWindow(window);
+    }
+    places_.clear();
+    values_.clear();
+    saved_.clear();
+    CoUninitialize();
+  }
+  void SaveAndRemove(HKEY root, const std::string& key) {
+    saved_.push_back(std::make_unique<SavedTree>(root, key));
+    RawDeleteTree(root, key);
+  }
+
+  // Previous owners: a class with a content type and a template file, a bare
+  // class, a key with only a content type, a class whose template is an
+  // empty file; the other extensions have no key at all.
+  static void PlantPreviousOwners() {
+    WriteRawString(HKEY_CLASSES_ROOT, ".zip", "", "OtherZip");
+    WriteRawString(HKEY_CLASSES_ROOT, ".zip", "Content Type", "application/x-other-zip");
+    WriteRawString(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "FileName", "C:\\other\\empty.zip");
+    WriteRawString(HKEY_CLASSES_ROOT, ".cab", "", "CabFolder");
+    WriteRawString(HKEY_CLASSES_ROOT, ".arj", "Content Type", "application/x-arj");
+    WriteRawString(HKEY_CLASSES_ROOT, ".kvx", "", "OldKvx");
+    WriteRawString(HKEY_CLASSES_ROOT, ".kvx\\ShellNew", "NullFile", "");
+  }
+
+  // Every key the two runs touch but those given back differently on
+  // purpose: .arj (a key without default gets an empty one), the volume
+  // extensions (they follow .kvx's previous class) and the shared handler
+  // keys (kept, without value).
+  static std::string ExportAll() {
+    std::string out;
+    for (const std::string& key : ClassesKeys()) {
+      if (key != ".arj" && key.compare(0, 2, ".k") != 0) {
+        out += Export(HKEY_CLASSES_ROOT, key) + "\n";
+      }
+    }
+    out += Export(HKEY_CLASSES_ROOT, ".kvx") + "\n";
+    for (const char* key : {kAppPathKey, kUninstallKey, kApprovedKey}) {
+      out += Export(HKEY_LOCAL_MACHINE, key) + "\n";
+    }
+    return out + Export(HKEY_CURRENT_USER, kSettingsKey);
+  }
+
+  static RunResult SilentSetup(const Installation& installation) {
+    return RunProgram(installation, " /setup /s", 30000);
+  }
+  static void ExpectEndedByItself(const RunResult& run) {
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ("", run.boxText) << "the program waited for a box";
+    EXPECT_LT(run.milliseconds, 15000u) << "the dialogs did not end by themselves";
+  }
+
+  static void ExpectText(HKEY root, const std::string& key, const char* name,
+                         const std::string& expected) {
+    EXPECT_EQ(expected, ReadText(root, key, name)) << key << " [" << name << "]";
+  }
+  static void ExpectDword(const std::string& key, const char* name, DWORD expected) {
+    const RawValue value = ReadRaw(HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\" + key, name);
+    SCOPED_TRACE(key + " [" + name + "]");
+    ASSERT_TRUE(value.present);
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), value.type);
+    ASSERT_EQ(4u, value.bytes.size());
+    EXPECT_EQ(expected, *reinterpret_cast<const DWORD*>(value.bytes.data()));
+  }
+  static void ExpectLink(const std::string& link, const std::string& target,
+                         const std::string& description) {
+    SCOPED_TRACE(link);
+    const shell_testing::LinkSeen seen = shell_testing::ReadLink(Wide(link));
+    ASSERT_TRUE(seen.loaded);
+    EXPECT_EQ(target, Ansi(seen.target));
+    EXPECT_EQ(description, Ansi(seen.description));
+  }
+
+  // A silent setup with an uninstall.lng that translates the two link names;
+  // the links and settings it makes are put back afterwards.
+  static void SetupWithLinkNames(const LinkNameCase& c) {
+    std::vector<std::unique_ptr<SavedPath>> places;
+    for (const std::string& place : LinkPlaces()) {
+      places.push_back(std::make_unique<SavedPath>(place));
+    }
+    const SavedTree settings(HKEY_CURRENT_USER, kSettingsKey);
+    const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
+    const std::string commonPrograms = SpecialFolder(CSIDL_COMMON_PROGRAMS);
+    const std::vector<std::string> programsBefore = TreeBelow(programs);
+    const std::vector<std::string> commonBefore = TreeBelow(commonPrograms);
+
+    const Installation installation("setup-names", "", false);
+    const std::string program = installation.Program();
+    WriteFileBytes(installation / "uninstall.lng",
+                   "***messages***\r\n" + LanguageEntry(program, IDS_HELP_LINK, c.help) +
+                       LanguageEntry(program, IDS_MANUAL_LINK, c.manual));
+    ExpectEndedByItself(SilentSetup(installation));
+
+    std::vector<std::string> links = c.links;
+    std::sort(links.begin(), links.end());
+    for (const std::string& group : {UserGroup(), CommonGroup()}) {
+      SCOPED_TRACE(group);
+      EXPECT_EQ(links, TreeBelow(group));
+    }
+    // Nothing anywhere else in the program folders: no link beside the
+    // group, no file holding a stream.
+    std::vector<std::string> expectedNew = {"Kelvox"};
+    for (const std::string& link : links) expectedNew.push_back("Kelvox\\" + link);
+    std::sort(expectedNew.begin(), expectedNew.end());
+    EXPECT_EQ(expectedNew, NewNames(programsBefore, programs));
+    EXPECT_EQ(expectedNew, NewNames(commonBefore, commonPrograms));
+  }
+
+  std::vector<std::unique_ptr<SavedTree>> saved_;
+  std::vector<std::unique_ptr<SavedValue>> values_;
+  std::vector<std::unique_ptr<SavedPath>> places_;
+  std::vector<HWND> windowsBefore_;
+  // Saved links would otherwise be copied into the host's menus.
+  NoMenuBuilder noMenuBuilder_;
+};
+
+}  // namespace setup_program_testing

@@ -1,0 +1,257 @@
+// The real uninstall.exe /setup in a scratch installation: what a silent
+// setup registers, that uninstall.exe /s gives all of it back, where links
+// named by translations may land, and quoting for a folder with blanks.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "setup/setup_program_support.h"
+
+using namespace setup_program_testing;
+
+namespace {
+
+// The English language module's texts (kvxlng.dll beside the program).
+const char kEnglishHelpLink[] = "Kelvox help";
+const char kEnglishManualLink[] = "Console KVX manual";
+const char kEnglishDescription[] = "Handles KVX, ZIP and other archive formats";
+
+class SetupProgram : public SetupProgramFixture {};
+
+TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
+  PlantPreviousOwners();
+  const Installation installation("setup-silent", "", true);
+  const std::string& folder = installation.Folder();
+  ExpectEndedByItself(SilentSetup(installation));
+  // In silent mode the group folder is not opened (that happens after the
+  // completion dialog, which ends by itself).
+  Sleep(1500);
+  EXPECT_EQ(windowsBefore_.size(), GroupWindows().size()) << "a folder window was opened";
+
+  // The options as stored: the defaults, the ISO group never.
+  for (int group = 0; group < static_cast<int>(kGroups.size()); ++group) {
+    SCOPED_TRACE(kGroups[group][0]);
+    const std::string key = "Setup\\" + kGroups[group][0];
+    if (group == kIsoGroup) {
+      EXPECT_FALSE(
+          ReadRaw(HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\" + key, "Set").present);
+    } else {
+      ExpectDword(key, "Set", 1);
+    }
+  }
+  const struct {
+    const char* key;
+    const char* value;
+    DWORD expected;
+  } named[] = {{"Setup\\Links", "Desktop", 0},  {"Setup\\Links", "StartMenu", 0},
+               {"Setup\\Links", "Programs", 1}, {"Setup", "ShellExt", 1},
+               {"Setup", "CascadedMenu", 0},    {"Setup", "MenuIcons", 1}};
+  for (const auto& row : named) ExpectDword(row.key, row.value, row.expected);
+
+  // Every extension taken over, the previous owners recorded.
+  for (int group = 0; group < static_cast<int>(kGroups.size()); ++group) {
+    for (const std::string& extension : kGroups[group]) {
+      SCOPED_TRACE(extension);
+      ExpectText(HKEY_CLASSES_ROOT, extension, "", group == 1 ? "Kelvox.ZIP" : "Kelvox");
+      EXPECT_FALSE(ReadRaw(HKEY_CLASSES_ROOT, extension, "Content Type").present);
+    }
+  }
+  for (int n = 0; n < 100; ++n) {
+    SCOPED_TRACE(Volume(n));
+    // The NT family takes thirty volume extensions.
+    if (n < 30)
+      ExpectText(HKEY_CLASSES_ROOT, Volume(n), "", "Kelvox");
+    else
+      EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, Volume(n)));
+  }
+  const struct {
+    const char* extension;
+    DWORD exist;
+    const char* type;
+    const char* content;
+    const char* shellNew;
+  } owners[] = {{".zip", 1, "OtherZip", "application/x-other-zip", "C:\\other\\empty.zip"},
+                {".cab", 1, "CabFolder", "", ""},
+                {".arj", 1, "", "application/x-arj", ""},
+                {".kvx", 1, "OldKvx", "", "*"},
+                {".ace", 0, "", "", ""},
+                {".tbz", 0, "", "", ""}};
+  for (const auto& owner : owners) {
+    SCOPED_TRACE(owner.extension);
+    const std::string key = std::string("Setup\\") + owner.extension;
+    ExpectDword(key, "Exist", owner.exist);
+    ExpectText(HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\" + key, "Type", owner.type);
+    ExpectText(HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\" + key, "Content", owner.content);
+    ExpectText(HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\" + key, "ShellNew",
+               owner.shellNew);
+  }
+  ExpectText(HKEY_CLASSES_ROOT, ".kvx\\ShellNew", "FileName", installation / "kvxnew.dat");
+  ExpectText(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "FileName", installation / "zipnew.dat");
+  EXPECT_TRUE(Exists(installation / "kvxnew.dat"));
+  EXPECT_TRUE(Exists(installation / "zipnew.dat"));
+
+  // The file types, their commands quoted.
+  const std::string command = Quoted(installation / "Kelvox.exe") + " \"%1\"";
+  const struct {
+    const char* name;
+    const char* description;
+    const char* iconIndex;
+  } types[] = {{"Kelvox", "Kelvox archive", ",0"},
+               {"Kelvox.ZIP", "Kelvox ZIP archive", ",0"},
+               {"Kelvox.REV", "KVX recovery volume", ",1"}};
+  for (const auto& type : types) {
+    SCOPED_TRACE(type.name);
+    ExpectText(HKEY_CLASSES_ROOT, type.name, "", type.description);
+    ExpectText(HKEY_CLASSES_ROOT, std::string(type.name) + "\\shell\\open\\command", "", command);
+    ExpectText(HKEY_CLASSES_ROOT, std::string(type.name) + "\\DefaultIcon", "",
+               installation / "Kelvox.exe" + type.iconIndex);
+  }
+  ExpectText(HKEY_CLASSES_ROOT, ".rev", "", "Kelvox.REV");
+
+  // The shell extension: the class of the module beside the program, its
+  // handlers; a 64-bit program has no WOW64 and no second module.
+  const std::string classKey = std::string("CLSID\\") + kId32;
+  ExpectText(HKEY_CLASSES_ROOT, classKey, "", "Kelvox");
+  ExpectText(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "", installation / "kvxext.dll");
+  ExpectText(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "ThreadingModel", "Apartment");
+  EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kId64));
+  for (const char* prefix : kOwnHandlerPrefixes) {
+    ExpectText(HKEY_CLASSES_ROOT, prefix + std::string(kId32), "", "");
+  }
+  for (const char* key : {"Kelvox\\shellex\\DropHandler", "Kelvox.ZIP\\shellex\\DropHandler"}) {
+    ExpectText(HKEY_CLASSES_ROOT, key, "", kId32);
+  }
+  for (const char* key : kSharedHandlerKeys) ExpectText(HKEY_CLASSES_ROOT, key, "", kId32);
+  ExpectText(HKEY_LOCAL_MACHINE, kApprovedKey, kId32, "Kelvox shell extension");
+
+  // The application path (a path, read unquoted) and the uninstall entry.
+  ExpectText(HKEY_LOCAL_MACHINE, kAppPathKey, "", installation / "Kelvox.exe");
+  ExpectText(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", folder);
+  ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", "Kelvox archive manager");
+  ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", Quoted(installation.Program()));
+
+  // The program groups with their three links; no desktop or Start-menu link.
+  for (const std::string& group : {UserGroup(), CommonGroup()}) {
+    SCOPED_TRACE(group);
+    EXPECT_EQ((std::vector<std::string>{std::string(kEnglishManualLink) + ".lnk",
+                                        std::string(kEnglishHelpLink) + ".lnk", "Kelvox.lnk"}),
+              TreeBelow(group));
+    ExpectLink(group + "\\Kelvox.lnk", installation / "Kelvox.exe", kEnglishDescription);
+    ExpectLink(group + "\\" + kEnglishHelpLink + ".lnk", installation / "Kelvox.hlp",
+               kEnglishDescription);
+    ExpectLink(group + "\\" + kEnglishManualLink + ".lnk", installation / "Kvx.txt",
+               kEnglishDescription);
+  }
+  EXPECT_FALSE(Exists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Kelvox.lnk"));
+  EXPECT_FALSE(Exists(SpecialFolder(CSIDL_STARTMENU) + "\\Kelvox.lnk"));
+}
+
+TEST_F(SetupProgram, SilentUninstallGivesBackEverythingSilentSetupDid) {
+  PlantPreviousOwners();
+  const std::string before = ExportAll();
+  const Installation installation("setup-undo", "", true);
+  ExpectEndedByItself(SilentSetup(installation));
+  // The setup really happened.
+  ASSERT_EQ("Kelvox.ZIP", ReadText(HKEY_CLASSES_ROOT, ".zip", ""));
+  ASSERT_TRUE(Exists(UserGroup() + "\\Kelvox.lnk"));
+  ASSERT_NE(before, ExportAll());
+
+  const RunResult uninstall = RunProgram(installation, " /s", 60000);
+  EXPECT_EQ(0, uninstall.exitCode);
+  EXPECT_EQ("", uninstall.boxText);
+  ASSERT_TRUE(installation.WaitForScript());
+
+  EXPECT_EQ(before, ExportAll());
+  // Given back differently on purpose: the volume extensions follow .kvx's
+  // previous class (all hundred a 9x take-over may have set), a previous key
+  // without a default gets an empty one, and the shared handler keys stay
+  // without their value.
+  for (int n = 0; n < 100; ++n) {
+    SCOPED_TRACE(Volume(n));
+    EXPECT_EQ("[" + Volume(n) + "]\n\"\"=1:" + Hex("OldKvx") + "\n",
+              Export(HKEY_CLASSES_ROOT, Volume(n)));
+  }
+  const RawValue arjDefault = ReadRaw(HKEY_CLASSES_ROOT, ".arj", "");
+  EXPECT_TRUE(arjDefault.present);
+  EXPECT_EQ(static_cast<DWORD>(REG_SZ), arjDefault.type);
+  EXPECT_EQ(std::string(1, '\0'), arjDefault.bytes);
+  ExpectText(HKEY_CLASSES_ROOT, ".arj", "Content Type", "application/x-arj");
+  const KeyCounts arj = CountsOf(HKEY_CLASSES_ROOT, ".arj");
+  EXPECT_EQ(0u, arj.subkeys);
+  EXPECT_EQ(2u, arj.values);
+  for (const char* key : kSharedHandlerKeys) {
+    EXPECT_EQ("[" + std::string(key) + "]\n", Export(HKEY_CLASSES_ROOT, key));
+  }
+  for (const std::string& group : {UserGroup(), CommonGroup()}) {
+    EXPECT_FALSE(Exists(group)) << group;
+  }
+  EXPECT_FALSE(Exists(installation.Folder())) << "the listed files and the folder are gone";
+}
+
+TEST_F(SetupProgram, TranslatedLinkNamesNeverLeaveTheGroup) {
+  const LinkNameCase cases[] = {
+      {"names that climb out or name a stream", "..\\Startup\\Help", "Manual:evil", {"Kelvox.lnk"}},
+      {"harmless names",
+       "Kelvox Hilfe",
+       "Handbuch",
+       {"Handbuch.lnk", "Kelvox Hilfe.lnk", "Kelvox.lnk"}},
+  };
+  for (const LinkNameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupWithLinkNames(c);
+    EXPECT_FALSE(Exists(SpecialFolder(CSIDL_PROGRAMS) + "\\Startup\\Help.lnk"));
+    EXPECT_FALSE(Exists(SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Startup\\Help.lnk"));
+  }
+}
+
+TEST_F(SetupProgram, FolderWithBlanksIsQuotedInCommands) {
+  const Installation installation("setup-blanks", "Program Files\\Kelvox", false);
+  ASSERT_TRUE(Exists(installation.Program()));
+  ExpectEndedByItself(SilentSetup(installation));
+  const std::string command = Quoted(installation / "Kelvox.exe") + " \"%1\"";
+  for (const char* type : {"Kelvox", "Kelvox.ZIP", "Kelvox.REV"}) {
+    SCOPED_TRACE(type);
+    ExpectText(HKEY_CLASSES_ROOT, std::string(type) + "\\shell\\open\\command", "", command);
+  }
+  ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", Quoted(installation.Program()));
+  ExpectText(HKEY_LOCAL_MACHINE, kAppPathKey, "", installation / "Kelvox.exe");
+  // Without the language module: the program's own description.
+  ExpectLink(UserGroup() + "\\Kelvox.lnk", installation / "Kelvox.exe",
+             ModuleString(installation.Program(), IDS_LINK_DESCRIPTION));
+}
+
+TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {
+  // What the silent run must not do, seen happen: without /s the user's
+  // group folder opens once the completion dialog is closed.
+  const Installation installation("setup-dialogs", "", true);
+  PROCESS_INFORMATION info;
+  ASSERT_TRUE(
+      StartProcess(Quoted(installation.Program()) + " /setup", installation.Folder(), &info));
+  HWND setup = WaitForProcessWindow(info.dwProcessId, "#32770", 30000);
+  ASSERT_NE(nullptr, setup);
+  PostMessageA(setup, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 300 && IsWindow(setup); ++i) Sleep(50);
+  HWND done = WaitForProcessWindow(info.dwProcessId, "#32770", 30000);
+  ASSERT_NE(nullptr, done);
+  // Both dialogs share a caption; the completion dialog lacks the options' button.
+  EXPECT_EQ(nullptr, GetDlgItem(done, IDC_CONTEXT_ITEMS));
+  PostMessageA(done, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(0, WaitForEnd(info.hProcess, 30000));
+
+  std::vector<HWND> opened;
+  for (int i = 0; i < 200 && opened.empty(); ++i) {
+    for (HWND window : GroupWindows()) {
+      if (std::find(windowsBefore_.begin(), windowsBefore_.end(), window) == windowsBefore_.end())
+        opened.push_back(window);
+    }
+    if (opened.empty()) Sleep(50);
+  }
+  EXPECT_EQ(1u, opened.size());
+}
+
+}  // namespace
