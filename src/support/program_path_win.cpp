@@ -19,13 +19,17 @@ bool GetProgramPath(char* path, int size) {
 }
 
 bool GetProgramFolder(char* folder, int size) {
-  if (!GetProgramPath(folder, size)) return false;
-  char* name = NamePosition(folder);
-  if (name == folder || name[-1] != '\\') {
+  if (size <= 0) return false;
+  folder[0] = '\0';
+  char program[config::kPathSize];
+  if (!GetProgramPath(program, sizeof(program))) return false;
+  char* name = NamePosition(program);
+  if (name == program || name[-1] != '\\') return false;
+  name[-1] = '\0';
+  if (!CopyText(folder, size, program)) {
     folder[0] = '\0';
     return false;
   }
-  name[-1] = '\0';
   return true;
 }
 
