@@ -27,7 +27,9 @@ int32_t ReadNumber(const char* text) {
 // (|low|, |high| <= kWindowCoordinateLimit). The product is formed in 64
 // bits, but a product beyond the bounds is settled before dividing, so the
 // division stays a 32-bit one (no 64-bit division routine in the program).
-int ScaleWithin(int64_t value, int32_t percent, int low, int high) {
+// Kept out of line: inlined at each of its callers it costs the program file
+// several times its size in 64-bit arithmetic.
+[[gnu::noinline]] int ScaleWithin(int64_t value, int32_t percent, int low, int high) {
   // Beyond 2^31 every non-zero percentage already lands on a bound; held
   // there, the product cannot overflow.
   const int64_t bound = int64_t{1} << 31;

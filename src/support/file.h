@@ -11,7 +11,7 @@ class File {
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  virtual ~File();
+  ~File();
 
   // Opens an existing file for reading; others may go on reading and writing it.
   bool OpenExisting(const char* name);
