@@ -180,8 +180,8 @@ def changed_ink(rows, other, box):
 
 
 def check_picture(name, dialog, language, width, height, rows, report, problems):
-    spec = DIALOGS[dialog]
-    min_w, max_w, min_h, max_h = spec["size"]
+    layout = DIALOGS[dialog]
+    min_w, max_w, min_h, max_h = layout["size"]
     if not (min_w <= width <= max_w and min_h <= height <= max_h):
         problems.append("%s: %dx%d is no dialog's size" % (name, width, height))
         return
@@ -208,7 +208,7 @@ def check_picture(name, dialog, language, width, height, rows, report, problems)
         problems.append("%s: no caption bar" % name)
 
     boxes = sized = 0
-    for area, (fractions, least) in spec["areas"].items():
+    for area, (fractions, least) in layout["areas"].items():
         box = area_box(width, height, fractions)
         share = share_below(rows, box, DARK)
         if report:
@@ -216,7 +216,7 @@ def check_picture(name, dialog, language, width, height, rows, report, problems)
         if share < least:
             problems.append("%s: too little text in the %s (%.1f%% dark, at least %.1f%%)"
                             % (name, area, 100 * share, 100 * least))
-        if language == "zh" and area in spec["plain text"]:
+        if language == "zh" and area in layout["plain text"]:
             for points in shapes(rows, box):
                 if text_sized(points):
                     sized += 1
