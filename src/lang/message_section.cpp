@@ -1,6 +1,5 @@
 #include "lang/message_section.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +13,24 @@ const char kMarkerTail[] = "*messages**";  // follows two asterisks
 const char kFormFeed = '\f';
 
 int CompareKeys(const char* a, const char* b) { return std::strncmp(a, b, 8); }
+
+// Shell sort with the 3x+1 gaps (at most n^1.5 steps; a section holds a few
+// thousand lines): a few dozen bytes of code where std::sort costs the
+// program file over half a kilobyte.
+void SortByKey(int* items, int count, const char* text) {
+  int gap = 1;
+  while (gap < count / 3) gap = 3 * gap + 1;
+  for (; gap > 0; gap /= 3) {
+    for (int i = gap; i < count; ++i) {
+      const int item = items[i];
+      int j = i;
+      for (; j >= gap && CompareKeys(text + items[j - gap], text + item) > 0; j -= gap) {
+        items[j] = items[j - gap];
+      }
+      items[j] = item;
+    }
+  }
+}
 
 }  // namespace
 
@@ -84,10 +101,7 @@ void MessageSection::Adopt(char* buffer, int length) {
   for (int k = 1; k < length_ - 8; ++k) {
     if (text_[k - 1] == kFormFeed && text_[k] != kFormFeed) index_.Push(k);
   }
-  const char* text = text_;
-  std::sort(index_.begin(), index_.end(), [text](int a, int b) {
-    return CompareKeys(text + a, text + b) < 0;
-  });
+  SortByKey(index_.begin(), index_.Count(), text_);
 }
 
 bool MessageSection::LoadFromBytes(const char* bytes, int count) {
