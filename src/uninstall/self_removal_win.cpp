@@ -76,10 +76,16 @@ void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
       GetEnvironmentVariableA("COMSPEC", interpreter, sizeof(interpreter));
   if (interpreterLength == 0 || interpreterLength >= sizeof(interpreter)) return;
   char commandLine[config::kCommandLineSize] = "";
+  // cmd.exe strips the outer quotes of /c "..." and, when the path holds
+  // & ( ) ^ and the like, reads what is left as a command line: doubled
+  // quotes leave the quoted path whole after the strip. command.com of the
+  // 9x family strips nothing.
+  const char* quote = ntFamily ? "\"\"" : "\"";
   if (!AppendWhole(commandLine, sizeof(commandLine), interpreter) ||
-      !AppendWhole(commandLine, sizeof(commandLine), " /c \"") ||
+      !AppendWhole(commandLine, sizeof(commandLine), " /c ") ||
+      !AppendWhole(commandLine, sizeof(commandLine), quote) ||
       !AppendWhole(commandLine, sizeof(commandLine), script) ||
-      !AppendWhole(commandLine, sizeof(commandLine), "\""))
+      !AppendWhole(commandLine, sizeof(commandLine), quote))
     return;
 
   STARTUPINFOA startup;
