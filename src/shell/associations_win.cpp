@@ -136,10 +136,12 @@ void GiveBack(const char* extension, const char* newKey, const char* savedKey, b
   }
 
   if (ownFormat) {
-    // Every volume extension a 9x take-over may have set.
+    // Every volume extension a 9x take-over may have set, but only while it
+    // is still ours: another program may have taken one over since.
     for (int n = 0; n < config::kVolumeExtensions9x; ++n) {
       char volume[5];
       FormatVolumeExtension(n, volume);
+      if (!IsOwnedExtension(volume)) continue;
       if (existed && type[0] != '\0') {
         SetRegString(HKEY_CLASSES_ROOT, volume, "", type);
         if (content[0] != '\0') SetRegString(HKEY_CLASSES_ROOT, volume, kContentType, content);

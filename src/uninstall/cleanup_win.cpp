@@ -6,6 +6,8 @@
 #include "shell/associations.h"
 #include "shell/shell_extension.h"
 #include "shell/shortcuts.h"
+#include "support/config.h"
+#include "support/text.h"
 #include "uninstall/uninstall.h"
 
 // Every apply operation, called with all flags off, removes what it creates.
@@ -21,7 +23,10 @@ void RemoveSystemIntegration() {
   DeleteRegTree(HKEY_CLASSES_ROOT, "Kelvox");
   DeleteRegTree(HKEY_CLASSES_ROOT, "Kelvox.ZIP");
   DeleteRegTree(HKEY_CLASSES_ROOT, "Kelvox.REV");
-  DeleteRegTree(HKEY_CLASSES_ROOT, ".rev");
+  // .rev goes only while it still names our recovery volume class.
+  char revOwner[config::kOwnerTypeSize];
+  GetRegString(HKEY_CLASSES_ROOT, ".rev", "", revOwner, "", sizeof(revOwner));
+  if (EqualsAsciiNoCase(revOwner, "Kelvox.REV")) DeleteRegTree(HKEY_CLASSES_ROOT, ".rev");
   DeleteRegKey(HKEY_LOCAL_MACHINE,
                "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver");
   DeleteRegKey(HKEY_LOCAL_MACHINE,

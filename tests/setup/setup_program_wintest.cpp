@@ -167,13 +167,13 @@ TEST_F(SetupProgram, SilentUninstallGivesBackEverythingSilentSetupDid) {
   ASSERT_TRUE(installation.WaitForScript());
 
   EXPECT_EQ(before, ExportAll());
-  // Given back differently on purpose: the volume extensions follow .kvx's
-  // previous class (all hundred a 9x take-over may have set), a previous key
-  // without a default gets an empty one, and the shared handler keys stay
-  // without their value.
+  // Given back differently on purpose: the volume extensions setup took
+  // follow .kvx's previous class (the others, never ours, stay absent), a
+  // previous key without a default gets an empty one, and the shared handler
+  // keys stay without their value.
   for (int n = 0; n < 100; ++n) {
     SCOPED_TRACE(Volume(n));
-    EXPECT_EQ("[" + Volume(n) + "]\n\"\"=1:" + Hex("OldKvx") + "\n",
+    EXPECT_EQ(n < 30 ? "[" + Volume(n) + "]\n\"\"=1:" + Hex("OldKvx") + "\n" : "-",
               Export(HKEY_CLASSES_ROOT, Volume(n)));
   }
   const RawValue arjDefault = ReadRaw(HKEY_CLASSES_ROOT, ".arj", "");

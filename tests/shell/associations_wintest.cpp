@@ -199,11 +199,28 @@ TEST_F(Associations, GiveBackPointsTheVolumesAtThePreviousType) {
   AssociateExtension(".kvx", false, false, true, false);
   EXPECT_EQ("OldKvx", Hkcr(".kvx", ""));
   EXPECT_EQ("application/x-kvx", Hkcr(".kvx", "Content Type"));
+  // The take-over set the first thirty; the others were never ours.
   for (int n = 0; n < 100; ++n) {
     SCOPED_TRACE(n);
-    EXPECT_EQ("OldKvx", Hkcr(Volume(n), ""));
-    EXPECT_EQ("application/x-kvx", Hkcr(Volume(n), "Content Type"));
+    EXPECT_EQ(n < 30 ? "OldKvx" : "<missing>", Hkcr(Volume(n), ""));
+    EXPECT_EQ(n < 30 ? "application/x-kvx" : "<missing>", Hkcr(Volume(n), "Content Type"));
   }
+}
+
+TEST_F(Associations, GiveBackLeavesVolumesAnotherProgramTookOver) {
+  WriteRawString(HKEY_CLASSES_ROOT, ".kvx", "", "OldKvx");
+  AssociateExtension(".kvx", true, false, true, false);
+  // Since setup, another program has made two of them its own.
+  WriteRawString(HKEY_CLASSES_ROOT, Volume(5), "", "Splitter.Part");
+  WriteRawString(HKEY_CLASSES_ROOT, Volume(5), "Content Type", "x/part");
+  WriteRawString(HKEY_CLASSES_ROOT, Volume(29), "", "");
+  const std::string five = Export(HKEY_CLASSES_ROOT, Volume(5));
+  const std::string last = Export(HKEY_CLASSES_ROOT, Volume(29));
+  AssociateExtension(".kvx", false, false, true, false);
+  EXPECT_EQ(five, Export(HKEY_CLASSES_ROOT, Volume(5)));
+  EXPECT_EQ(last, Export(HKEY_CLASSES_ROOT, Volume(29)));
+  EXPECT_EQ("OldKvx", Hkcr(Volume(4), ""));
+  EXPECT_EQ("OldKvx", Hkcr(Volume(6), ""));
 }
 
 TEST_F(Associations, WithoutShellIntegrationTheNewFileKeyIsUntouched) {

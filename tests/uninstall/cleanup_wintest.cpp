@@ -169,4 +169,17 @@ TEST_F(Cleanup, GivesBackEverythingSetupDidAndASecondRunChangesNothing) {
   ExpectSharedHandlerKeysEmpty();
 }
 
+TEST_F(Cleanup, LeavesARecoveryExtensionAnotherProgramTookOver) {
+  RegisterFileTypes();
+  ASSERT_EQ("Kelvox.REV", std::string(ReadRaw(HKEY_CLASSES_ROOT, ".rev", "").bytes.c_str()));
+  // Since setup, another program has made .rev its own.
+  WriteRawString(HKEY_CLASSES_ROOT, ".rev", "", "Splitter.Recovery");
+  WriteRawString(HKEY_CLASSES_ROOT, ".rev\\ShellNew", "NullFile", "");
+  const std::string rev = Export(HKEY_CLASSES_ROOT, ".rev");
+
+  UninstallSilently("cleanup-rev");
+  EXPECT_EQ(rev, Export(HKEY_CLASSES_ROOT, ".rev"));
+  EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, "Kelvox.REV")) << "our own class still goes";
+}
+
 }  // namespace
