@@ -91,6 +91,12 @@ if(KVX_WINE_TESTS)
 endif()
 
 if(KVX_WINE_TESTS)
+  # Links inside an installation, made from the host side before the uninstall
+  # tests start: Wine cannot make them.
+  add_test(NAME link_fixture COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-link-fixture
+      ${CMAKE_BINARY_DIR}/tests/links)
+  set_tests_properties(link_fixture PROPERTIES FIXTURES_SETUP uninstall_links)
+  set_tests_properties(uninstall_wintests PROPERTIES FIXTURES_REQUIRED uninstall_links)
   # Both program files, the shipped 32-bit one built beside this build.
   add_test(NAME program_file_64 COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-program
       ${CMAKE_BINARY_DIR}/uninstall.exe pe32+)

@@ -71,6 +71,26 @@ bool IsEntryInsideFolder(const char* entry) {
   }
 }
 
+bool IsDeviceName(const char* entry) {
+  static const char* const kDevices[] = {"con",    "prn",     "aux",    "nul",
+                                         "conin$", "conout$", "clock$"};
+  const char* name = NamePosition(entry);
+  // The system reads the name up to its first dot, without trailing blanks.
+  const char* end = name;
+  while (*end != '\0' && *end != '.') ++end;
+  while (end > name && end[-1] == ' ') --end;
+  const size_t length = static_cast<size_t>(end - name);
+  for (const char* device : kDevices) {
+    if (length != std::strlen(device)) continue;
+    size_t i = 0;
+    while (i < length && AsciiLower(name[i]) == device[i]) ++i;
+    if (i == length) return true;
+  }
+  if (length != 4 || name[3] < '1' || name[3] > '9') return false;
+  const char a = AsciiLower(name[0]), b = AsciiLower(name[1]), c = AsciiLower(name[2]);
+  return (a == 'c' && b == 'o' && c == 'm') || (a == 'l' && b == 'p' && c == 't');
+}
+
 bool IsRootFolder(const char* folder) {
   if (folder[0] == '\0') return true;
   if (*LastCharPosition(folder) == ':') return true;

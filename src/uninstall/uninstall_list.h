@@ -45,6 +45,12 @@ class ListLines {
 // system reads as ..). An empty entry is the folder itself.
 bool IsEntryInsideFolder(const char* entry);
 
+// True when the entry's name part names a device rather than a file (CON,
+// PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, CLOCK$), in any
+// letter case, with or without an extension, trailing dots or blanks: the
+// system opens the device whatever folder is in front of it.
+bool IsDeviceName(const char* entry);
+
 // True when the installation folder (the program's folder, no trailing
 // backslash) is the root of a drive or share, or empty: the whole volume
 // would count as inside it.

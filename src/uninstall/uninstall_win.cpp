@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "lang/local_strings.h"
 #include "resources/resource_ids.h"
 #include "support/file.h"
@@ -27,6 +29,8 @@ class FileSource final : public ByteSource {
   File& file_;
 };
 
+typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
+
 struct UninstallRun {
   // The running program's name part: deleted by the script, not by a pass.
   const char* programName;
@@ -34,7 +38,124 @@ struct UninstallRun {
   char prefix[config::kPathSize];
   // A file in use could not even be renamed.
   bool restartNeeded;
+  // The entries' folder looked at last (its path, no trailing separator;
+  // empty for none): reached without a link, resolved to `resolvedFolder`.
+  char checkedFolder[config::kPathSize];
+  // What the system resolves checkedFolder to (GetFinalPathNameByHandleA,
+  // without its \\?\ prefix); empty when that cannot be told.
+  char resolvedFolder[config::kPathSize + 8];
+  FinalPathFunction finalPath;
 };
+
+bool IsLink(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The path the system resolves `name` to, without the \\?\ prefix, into
+// `out` (config::kPathSize + 8 bytes); false when that cannot be told.
+bool ResolvePath(const char* name, char* out, UninstallRun& run) {
+  out[0] = '\0';
+  if (run.finalPath == nullptr) return false;
+  // No access asked: this opens files that others hold open, too.
+  FileHandle file(CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.IsValid()) return false;
+  const int size = config::kPathSize + 8;
+  const DWORD length = run.finalPath(file.Get(), out, size, 0);
+  if (length == 0 || length >= static_cast<DWORD>(size)) {
+    out[0] = '\0';
+    return false;
+  }
+  if (std::strncmp(out, "\\\\?\\UNC\\", 8) == 0) {
+    out[6] = '\\';
+    std::memmove(out, out + 6, length - 6 + 1);
+  } else if (std::strncmp(out, "\\\\?\\", 4) == 0) {
+    std::memmove(out, out + 4, length - 4 + 1);
+  }
+  return true;
+}
+
+// The attributes of `name` (an entry name formed from run.prefix), or
+// INVALID_FILE_ATTRIBUTES. `throughLink` is set when the entry, or a folder
+// between the installation folder and it, is a link or junction: what lies
+// behind one is not the installation's, so nothing there is touched, not
+// even an attribute.
+DWORD ReadEntryAttributes(char* name, UninstallRun& run, bool* throughLink) {
+  *throughLink = false;
+  // The separator that ends the entry's folder; the prefix ends in one.
+  const size_t prefixLength = std::strlen(run.prefix);
+  char* folderEnd = name + prefixLength - 1;
+  for (char* p = name + prefixLength; *p; p = NextChar(g_leadBytes, p)) {
+    if (IsPathSeparator(*p)) folderEnd = p;
+  }
+  const char separator = *folderEnd;
+  *folderEnd = '\0';
+  const bool known = std::strcmp(name, run.checkedFolder) == 0;
+  *folderEnd = separator;
+  if (!known) {
+    // Entries of one folder usually stand together: each folder on the way
+    // is looked at once, not once an entry.
+    for (char* p = name + prefixLength; p < folderEnd; p = NextChar(g_leadBytes, p)) {
+      if (!IsPathSeparator(*p)) continue;
+      const char saved = *p;
+      *p = '\0';
+      const DWORD folder = GetFileAttributesA(name);
+      *p = saved;
+      if (IsLink(folder)) {
+        *throughLink = true;
+        run.checkedFolder[0] = '\0';
+  run.resolvedFolder[0] = '\0';
+  // Looked up, not imported: systems before Vista do not have it (nor file links).
+  const HMODULE kernel = GetModuleHandleA("kernel32");
+  run.finalPath = kernel ? reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
+                               GetProcAddress(kernel, "GetFinalPathNameByHandleA")))
+                         : nullptr;
+        return INVALID_FILE_ATTRIBUTES;
+      }
+    }
+    *folderEnd = '\0';
+    if (IsLink(GetFileAttributesA(name))) {
+      *folderEnd = separator;
+      *throughLink = true;
+      run.checkedFolder[0] = '\0';
+  run.resolvedFolder[0] = '\0';
+  // Looked up, not imported: systems before Vista do not have it (nor file links).
+  const HMODULE kernel = GetModuleHandleA("kernel32");
+  run.finalPath = kernel ? reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
+                               GetProcAddress(kernel, "GetFinalPathNameByHandleA")))
+                         : nullptr;
+      return INVALID_FILE_ATTRIBUTES;
+    }
+    CopyText(run.checkedFolder, sizeof(run.checkedFolder), name);
+    ResolvePath(name, run.resolvedFolder, run);
+    *folderEnd = separator;
+  }
+  const DWORD attributes = GetFileAttributesA(name);
+  if (IsLink(attributes)) {
+    *throughLink = true;
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  // Some systems (Wine) show a link to a file with its target's attributes
+  // and no reparse flag: where the name resolves to tells. A link to a
+  // file in the same folder cannot lead out.
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      run.finalPath != nullptr) {
+    char resolved[config::kPathSize + 8];
+    bool inFolder = false;
+    if (run.resolvedFolder[0] != '\0' && ResolvePath(name, resolved, run)) {
+      char* resolvedName = const_cast<char*>(NamePosition(resolved));
+      if (resolvedName > resolved && IsPathSeparator(resolvedName[-1])) {
+        resolvedName[-1] = '\0';
+        inFolder = CompareNoCase(resolved, run.resolvedFolder) == 0;
+      }
+    }
+    if (!inFolder) {
+      *throughLink = true;
+      return INVALID_FILE_ATTRIBUTES;
+    }
+  }
+  return attributes;
+}
 
 void ShowUninstallBox(const char* text, UINT flags) {
   MessageBoxA(nullptr, text, GetLocalString(IDS_CAPTION), flags | MB_SETFOREGROUND);
@@ -116,13 +237,20 @@ void DeleteListedEntries(ListLines& lines, UninstallRun& run) {
       TrimTrailingBlanks(line);
       // Anyone who can write the folder can edit the list: nothing outside
       // the folder, and no name cut to fit, is ever touched.
-      if (line[0] == '\0' || !IsEntryInsideFolder(line) ||
+      // A device is no file of the installation: opening it would reach the
+      // device, and scheduling it would ask for a restart for nothing.
+      if (line[0] == '\0' || !IsEntryInsideFolder(line) || IsDeviceName(line) ||
           !FormEntryName(name, sizeof(name), run.prefix, line)) {
         settled.Settle(number);
         continue;
       }
 
-      const DWORD attributes = GetFileAttributesA(name);
+      bool throughLink = false;
+      const DWORD attributes = ReadEntryAttributes(name, run, &throughLink);
+      if (throughLink) {
+        settled.Settle(number);
+        continue;
+      }
       SetFileAttributesA(name, 0);
       const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
       if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -153,8 +281,14 @@ void DeleteListedEntries(ListLines& lines, UninstallRun& run) {
   }
 }
 
-void DeleteHelpIndex(const char* name) {
-  SetFileAttributesA(name, 0);
+// Deletes a file of the installation folder itself, unless it is a link.
+void DeleteOwnFile(const char* fileName, UninstallRun& run, bool resetAttributes) {
+  char name[config::kPathSize];
+  bool throughLink = false;
+  if (!FormEntryName(name, sizeof(name), run.prefix, fileName)) return;
+  ReadEntryAttributes(name, run, &throughLink);
+  if (throughLink) return;
+  if (resetAttributes) SetFileAttributesA(name, 0);
   DeleteFileA(name);
 }
 
@@ -173,6 +307,13 @@ void RunUninstall(bool silent) {
   UninstallRun run;
   run.programName = NamePosition(program);
   run.restartNeeded = false;
+  run.checkedFolder[0] = '\0';
+  run.resolvedFolder[0] = '\0';
+  // Looked up, not imported: systems before Vista do not have it (nor file links).
+  const HMODULE kernel = GetModuleHandleA("kernel32");
+  run.finalPath = kernel ? reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
+                               GetProcAddress(kernel, "GetFinalPathNameByHandleA")))
+                         : nullptr;
   CopyText(run.prefix, sizeof(run.prefix), folder);
   if (!AppendBackslash(run.prefix, sizeof(run.prefix))) return;
 
@@ -195,14 +336,14 @@ void RunUninstall(bool silent) {
   RemoveSystemIntegration();
   // Strings from here on come from the program itself, still translated.
   g_extResource.Unload();
-  DeleteHelpIndex("kelvox.gid");
-  DeleteHelpIndex("kelvox.fts");
+  DeleteOwnFile("kelvox.gid", run, true);
+  DeleteOwnFile("kelvox.fts", run, true);
 
   FileSource source(list);
   ListLines lines(source);
   DeleteListedEntries(lines, run);
   list.CloseFile();
-  DeleteFileA(kListName);
+  DeleteOwnFile(kListName, run, false);
 
   if (run.restartNeeded) ShowUninstallBox(GetLocalString(IDS_RESTART_NEEDED), MB_ICONINFORMATION);
   WriteSelfRemovalScript(program, folder);

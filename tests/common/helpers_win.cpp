@@ -106,6 +106,8 @@ namespace {
 void DeleteTreeAt(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  // A link is never followed: what it leads to is not the test's.
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return;
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     DeleteFileA(path.c_str());

@@ -195,6 +195,41 @@ TEST(IsEntryInsideFolder, TrailByteIsNoSeparatorInDoubleByteCodePage) {
   EXPECT_FALSE(IsEntryInsideFolder("\x81\x40:x"));
 }
 
+TEST(IsDeviceName, DevicesInEverySpellingButNotLookAlikes) {
+  const EntryCase cases[] = {
+      // devices: any case, an extension, trailing dots or blanks, any folder
+      {"CON", true},
+      {"con", true},
+      {"NUL", true},
+      {"nul.txt", true},
+      {"AUX.txt", true},
+      {"PRN", true},
+      {"COM1", true},
+      {"com9.dat", true},
+      {"LPT1.log", true},
+      {"Con.", true},
+      {"con .txt", true},
+      {"con  . .", true},
+      {"sub\\NUL", true},
+      {"sub/deeper/aux.x.y", true},
+      {"CONIN$", true},
+      {"conout$.txt", true},
+      {"CLOCK$", true},
+      // files that only look alike
+      {"console.txt", false},
+      {"icon", false},
+      {"con_.txt", false},
+      {"xcon", false},
+      {"COM0", false},
+      {"COM10", false},
+      {"LPT", false},
+      {"nul\\file.txt", false},
+      {"", false},
+      {".con", false},
+  };
+  ExpectEach(cases, IsDeviceName);
+}
+
 TEST(IsRootFolder, DrivesAndSharesAreRoots) {
   const EntryCase cases[] = {
       {"", true},

@@ -72,14 +72,16 @@ class PendingRenames {
 };
 
 // A scratch installation: a copy of the program under test (named
-// `programName`), a private temporary folder (with blanks and a %), and
-// COMSPEC naming the real interpreter or, without `interpreter`, a missing
-// file, so that the script is written but never runs.
+// `programName`), a private temporary folder (the installation's name and
+// `tempSuffix`, by default with blanks and a %), and COMSPEC naming the real
+// interpreter or, without `interpreter`, a missing file, so that the script
+// is written but never runs.
 class Installation {
  public:
-  Installation(const char* name, bool interpreter, const char* programName = "uninstall.exe")
+  Installation(const char* name, bool interpreter, const char* programName = "uninstall.exe",
+               const char* tempSuffix = " temp %x")
       : folder_(name),
-        temp_((std::string(name) + " temp %x").c_str()),
+        temp_((std::string(name) + tempSuffix).c_str()),
         program_(folder_ / programName),
         tmp_("TMP", temp_.Path().c_str()),
         tempVariable_("TEMP", temp_.Path().c_str()),
@@ -126,6 +128,20 @@ class Installation {
   ScopedEnvironment tempVariable_;
   ScopedEnvironment comspec_;
 };
+
+// Every file and folder below `folder` with its attributes and, for a file,
+// its bytes: two snapshots differ when anything there was changed.
+inline std::string TreeSnapshot(const std::string& folder) {
+  std::string out;
+  for (const std::string& name : testing_support::NamesBelow(folder)) {
+    const std::string path = folder + "\\" + name;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    out += name + " " + std::to_string(attributes);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) out += " " + testing_support::ReadFileBytes(path);
+    out += "\n";
+  }
+  return out;
+}
 
 // A file held open with share mode 0: it can be neither deleted nor renamed.
 class HeldFile {

@@ -267,6 +267,88 @@ TEST(Uninstall, HostileListTouchesNothingOutside) {
   EXPECT_FALSE(Exists(installation / "sub\\inside.txt"));
 }
 
+TEST(Uninstall, DeviceNamesAreSkippedLikeMissingEntries) {
+  PendingRenames pending;
+  Installation installation("uninstall-devices", false);
+  installation.AddFile("console.txt");
+  installation.AddFile("COM10.txt");
+  installation.AddFile("sub\\real.txt");
+  installation.WriteList(
+      "CON\r\nnul.txt\r\nAUX.txt\r\nCOM1\r\nLPT1.log\r\ncon .txt\r\nCon.\r\nprn..\r\n"
+      "sub\\NUL\r\nCLOCK$\r\nconin$\r\nconsole.txt\r\nCOM10.txt\r\nsub\\real.txt\r\nsub\r\n");
+  // A device would count as a file in use: a restart notice, even silent.
+  RunSilentlyWithoutBox(installation);
+  EXPECT_TRUE(pending.Deletions().empty());
+  EXPECT_EQ(std::vector<std::string>{"uninstall.exe"}, NamesBelow(installation.Folder()))
+      << "the look-alikes are files and go";
+}
+
+// Temporary folders whose names cmd.exe reads as syntax once it has stripped
+// the quotes around the script path.
+TEST(Uninstall, ScriptRunsWhateverTheTemporaryFolderHolds) {
+  for (const char* suffix : {" Tom & Jerry", " Ann (Work)", " x) ^y", " 50% & 100%"}) {
+    SCOPED_TRACE(suffix);
+    Installation installation("uninstall-cmd", true, "uninstall.exe", suffix);
+    installation.WriteList("uninstall.exe\r\nUninstall.lst\r\n");
+    RunSilentlyWithoutBox(installation);
+    ASSERT_TRUE(installation.WaitForScript()) << "the script never ran";
+    EXPECT_FALSE(Exists(installation.Program()));
+    EXPECT_FALSE(Exists(installation.Folder()));
+  }
+}
+
+// Links made from the host side (scripts/make-link-fixture, a CTest fixture):
+// T:\tests\links\install holds file links (one named as the help index) and
+// a folder link to the tree beside it, and a real folder with a folder link
+// inside.
+TEST(Uninstall, NothingIsReachedThroughALink) {
+  const std::string root = TestFolder() + "links";
+  const std::string outside = root + "\\outside";
+  const std::string install = root + "\\install";
+  ASSERT_TRUE(Exists(outside + "\\file.txt"))
+      << "run scripts/make-link-fixture build/win64/tests/links first";
+  for (const char* link : {"filelink.txt", "kelvox.gid", "dirlink", "real\\nested"}) {
+    const DWORD attributes = GetFileAttributesA((install + "\\" + link).c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << link;
+  }
+  // Wine flags only folder links as reparse points; file links show their
+  // target's attributes, which is what makes them treacherous.
+  ASSERT_TRUE(GetFileAttributesA((install + "\\dirlink").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  ASSERT_TRUE(GetFileAttributesA((outside + "\\file.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+  const std::string before = TreeSnapshot(outside);
+
+  PendingRenames pending;
+  ScratchFolder temp("uninstall-links-temp");
+  ScopedEnvironment tmp("TMP", temp.Path().c_str());
+  ScopedEnvironment tempVariable("TEMP", temp.Path().c_str());
+  ScopedEnvironment comspec("COMSPEC", "C:\\kvxtest\\none\\cmd.exe");
+  const std::string program = install + "\\uninstall.exe";
+  ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), program.c_str(), FALSE));
+  WriteFileBytes(install + "\\real\\mine.txt", "x");
+  WriteFileBytes(install + "\\Uninstall.lst",
+                 "filelink.txt\r\n"
+                 "dirlink\\inner.txt\r\n"
+                 "dirlink\\deeper\\x.txt\r\n"
+                 "dirlink\\deeper\r\n"
+                 "dirlink\r\n"
+                 "real\\nested\\inner.txt\r\n"
+                 "real\\nested\\deeper\r\n"
+                 "real\\nested\r\n"
+                 "real\\mine.txt\r\n"
+                 "real\r\n");
+  EXPECT_EQ(0, RunAndWait(Quoted(program) + " /s", install, 60000));
+  EXPECT_FALSE(Exists(install + "\\Uninstall.lst")) << "the job did not run";
+  DeleteFileA(program.c_str());
+
+  EXPECT_EQ(before, TreeSnapshot(outside));
+  for (const char* link : {"filelink.txt", "kelvox.gid", "dirlink", "real\\nested"}) {
+    EXPECT_TRUE(Exists(install + "\\" + link)) << link << " left in place";
+  }
+  EXPECT_FALSE(Exists(install + "\\real\\mine.txt")) << "what is really inside still goes";
+  EXPECT_TRUE(pending.Deletions().empty());
+  EXPECT_TRUE(Exists(temp / "Uninstall_Kvx.Bat"));
+}
+
 TEST(Uninstall, RefusesInADriveRoot) {
   // The drive root of the private prefix: a faulty run could only reach the
   // files this test puts there, and each is put back as it was.
