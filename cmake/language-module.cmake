@@ -8,6 +8,9 @@ function(kvx_resource_module target rc_file output_dir output_name)
 endfunction()
 
 kvx_resource_module(kvxlng ${CMAKE_SOURCE_DIR}/resources/kvxlng.rc ${CMAKE_BINARY_DIR} kvxlng)
+# windres reads the icon itself: CMake does not see it.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/kvxlng.rc APPEND PROPERTY
+    OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/kvxicon.ico)
 if(KVX_WINE_TESTS)
   kvx_resource_module(kvxrtl ${CMAKE_SOURCE_DIR}/tests/lang/rtl_module.rc
       ${CMAKE_BINARY_DIR}/tests kvxrtl)

@@ -3,7 +3,7 @@
 
 DELICON: an archive box with a red cross (the uninstaller's own icon).
 KVXICON: an archive box with a blue band and a white K (the product icon).
-Each icon holds 16x16 and 32x32 images, 32 bits per pixel with an AND mask.
+Each icon holds 16x16 and 32x32 images, 16 colours with an AND mask.
 """
 import struct
 import sys
@@ -39,13 +39,35 @@ def draw(size, kind):
     return px
 
 
+def palette_of(px):
+    """Index 0 is black, the colour under the transparent pixels."""
+    colours = [(0, 0, 0)]
+    for row in px:
+        for r, g, b, a in row:
+            if a and (r, g, b) not in colours:
+                colours.append((r, g, b))
+    assert len(colours) <= 16, "a 16-colour image"
+    return colours
+
+
 def image_bytes(size, px):
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    # 16 colours with an AND mask: the drawings use seven, and 4 bits a pixel
+    # keep each icon at a fifth of its size in 32 bits.
+    colours = palette_of(px)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0, 0, 0, 0, 16, 0)
+    palette = bytearray()
+    for i in range(16):
+        r, g, b = colours[i] if i < len(colours) else (0, 0, 0)
+        palette += bytes((b, g, r, 0))
+    xor_row = ((size * 4 + 31) // 32) * 4
     xor = bytearray()
     for y in reversed(range(size)):
+        row = bytearray(xor_row)
         for x in range(size):
             r, g, b, a = px[y][x]
-            xor += bytes((b, g, r, a))
+            index = colours.index((r, g, b)) if a else 0
+            row[x // 2] |= index << (4 if x % 2 == 0 else 0)
+        xor += row
     mask_row = ((size + 31) // 32) * 4
     andm = bytearray()
     for y in reversed(range(size)):
@@ -54,7 +76,7 @@ def image_bytes(size, px):
             if px[y][x][3] == 0:
                 row[x // 8] |= 0x80 >> (x % 8)
         andm += row
-    return header + bytes(xor) + bytes(andm)
+    return header + bytes(palette) + bytes(xor) + bytes(andm)
 
 
 def write_ico(path, kind):
@@ -62,7 +84,7 @@ def write_ico(path, kind):
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for n, data in zip((32, 16), images):
-        out += struct.pack("<BBBBHHII", n, n, 0, 0, 1, 32, len(data), offset)
+        out += struct.pack("<BBBBHHII", n, n, 16, 0, 1, 4, len(data), offset)
         offset += len(data)
     for data in images:
         out += data
