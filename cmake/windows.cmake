@@ -51,7 +51,7 @@ if(KVX_WINE_TESTS)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/common/*_win.cpp)
   add_library(kvx_test_helpers STATIC ${helpers})
   target_include_directories(kvx_test_helpers PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(kvx_test_helpers PUBLIC kvx_core gtest gmock)
+  target_link_libraries(kvx_test_helpers PUBLIC kvx_core gtest gmock version)
 
   foreach(area IN LISTS AREAS)
     file(GLOB all_wintests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*_wintest.cpp)

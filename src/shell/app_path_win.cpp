@@ -5,16 +5,51 @@
 #include "lang/local_strings.h"
 #include "registry/registry.h"
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "support/config.h"
 #include "support/text.h"
 #include "support/paths.h"
 #include "support/program_path.h"
+#include "uninstall/list_source.h"
+#include "uninstall/uninstall_list.h"
 
 namespace {
 
 const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe";
 const char kUninstallKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver";
+
+// The kilobytes, rounded up, of the files the installation list names that
+// exist, with the rules of the uninstall job: nothing outside the folder,
+// no device, no link. 0 without a list.
+DWORD ListedKilobytes(const char* programPath) {
+  char prefix[config::kPathSize];
+  char list[config::kPathSize];
+  if (!ComposeSiblingPath(programPath, "", prefix, sizeof(prefix)) ||
+      !ComposeSiblingPath(programPath, "Uninstall.lst", list, sizeof(list)))
+    return 0;
+  File file;
+  if (!file.OpenExisting(list)) return 0;
+  FileSource source(file);
+  ListLines lines(source);
+  char line[config::kListLineSize];
+  char name[config::kPathSize];
+  bool whole = false;
+  unsigned long long bytes = 0;
+  while (lines.Next(line, sizeof(line), &whole)) {
+    TrimTrailingBlanks(line);
+    if (!whole || line[0] == '\0' || !IsEntryInsideFolder(line) || IsDeviceName(line) ||
+        !FormEntryName(name, sizeof(name), prefix, line))
+      continue;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) continue;
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    bytes += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  // Shifted, not divided: no 64-bit division routine in the program.
+  const unsigned long long kilobytes = (bytes + 1023) >> 10;
+  return kilobytes > 0xFFFFFFFFull ? 0xFFFFFFFFul : static_cast<DWORD>(kilobytes);
+}
 
 }  // namespace
 
@@ -35,9 +70,27 @@ void RegisterUninstallerFor(const char* programPath) {
   // Run with administrator rights: unquoted, C:\Program Files\... would let a
   // planted C:\Program.exe start instead.
   char command[config::kCommandSize];
-  if (QuotePath(programPath, command, sizeof(command))) {
-    SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", command);
+  if (!QuotePath(programPath, command, sizeof(command))) return;
+  SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", command);
+  // Package managers that uninstall without asking look for this one.
+  if (AppendWhole(command, sizeof(command), " /s")) {
+    SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString", command);
   }
+  // What the list of installed programs shows beside the name.
+  char icon[config::kPathSize];
+  if (ComposeSiblingPath(programPath, "Kelvox.exe,0", icon, sizeof(icon))) {
+    SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon", icon);
+  }
+  SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "Publisher", KVX_PUBLISHER);
+  SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", KVX_VERSION_TEXT);
+  char folder[config::kPathSize];
+  CopyText(folder, sizeof(folder), programPath);
+  CutToFolder(folder);
+  SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation", folder);
+  SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize", ListedKilobytes(programPath));
+  // Setup offers no change or repair: the list shows only Uninstall.
+  SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoModify", 1);
+  SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoRepair", 1);
 }
 
 void RegisterAppPath() {

@@ -12,22 +12,13 @@
 #include "support/program_path.h"
 #include "support/system.h"
 #include "support/text.h"
+#include "uninstall/list_source.h"
 #include "uninstall/uninstall_list.h"
 #include "uninstall/wininit_rename.h"
 
 namespace {
 
 const char kListName[] = "Uninstall.lst";
-
-class FileSource final : public ByteSource {
- public:
-  explicit FileSource(File& file) : file_(file) {}
-  int Read(void* buffer, int count) override { return file_.ReadBytes(buffer, count); }
-  void Rewind() override { file_.SetPosition(0); }
-
- private:
-  File& file_;
-};
 
 typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
 

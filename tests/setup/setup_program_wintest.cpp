@@ -225,6 +225,77 @@ TEST_F(SetupProgram, FolderWithBlanksIsQuotedInCommands) {
              ModuleString(installation.Program(), IDS_LINK_DESCRIPTION));
 }
 
+// A text of a file's version resource (in its first translation), or "".
+std::string VersionText(const std::string& file, const char* name) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(file.c_str(), &ignored);
+  if (size == 0) return "";
+  std::vector<char> data(size);
+  if (!GetFileVersionInfoA(file.c_str(), 0, size, data.data())) return "";
+  WORD* translation = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation",
+                      reinterpret_cast<void**>(&translation), &length) ||
+      length < 2 * sizeof(WORD)) {
+    return "";
+  }
+  char path[128];
+  wsprintfA(path, "\\StringFileInfo\\%04x%04x\\%s", translation[0], translation[1], name);
+  char* text = nullptr;
+  if (!VerQueryValueA(data.data(), path, reinterpret_cast<void**>(&text), &length)) return "";
+  return text;
+}
+
+// Bytes of the files Uninstall.lst names that exist, counted as the list
+// of installed programs shows them: kilobytes, rounded up.
+DWORD ListedKilobytes(const Installation& installation) {
+  const std::string list = ReadFileBytes(installation / "Uninstall.lst");
+  unsigned long long bytes = 0;
+  size_t start = 0;
+  for (size_t end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const std::string name = installation / list.substr(start, end - start);
+    if (GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data) &&
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      bytes += data.nFileSizeLow;
+    }
+  }
+  return static_cast<DWORD>((bytes + 1023) / 1024);
+}
+
+TEST_F(SetupProgram, UninstallEntryServesTheProgramListAndPackageManagers) {
+  const Installation installation("setup-entry", "Program Files\\Kelvox", false);
+  ExpectEndedByItself(SilentSetup(installation));
+  const std::string program = installation.Program();
+  const std::string version = VersionText(program, "ProductVersion");
+  ASSERT_FALSE(version.empty()) << "the program has no version resource";
+  ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", version);
+  ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "Publisher", VersionText(program, "CompanyName"));
+  ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon", installation / "Kelvox.exe,0");
+  ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation", installation.Folder());
+  const RawValue size = ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize");
+  ASSERT_EQ(static_cast<DWORD>(REG_DWORD), size.type);
+  const DWORD kilobytes = ListedKilobytes(installation);
+  EXPECT_GT(kilobytes, 10u) << "the program file alone is larger";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&kilobytes), 4), size.bytes);
+
+  // Started as a package manager starts it: the stored command line as it
+  // stands, from another folder. It must not ask anything.
+  const std::string quiet = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString");
+  ASSERT_EQ(Quoted(program) + " /s", quiet);
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, sizeof(system));
+  PROCESS_INFORMATION info;
+  ASSERT_TRUE(StartProcess(quiet, system, &info));
+  if (WaitForSingleObject(info.hProcess, 60000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "held up by a box: " << CloseMessageBox(info.dwProcessId, 1000).text;
+  }
+  EXPECT_EQ(0, WaitForEnd(info.hProcess, 5000));
+  ASSERT_TRUE(installation.WaitForScript());
+  EXPECT_FALSE(Exists(installation.Folder()));
+  EXPECT_FALSE(RawKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+}
+
 TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {
   // What the silent run must not do, seen happen: without /s the user's
   // group folder opens once the completion dialog is closed.

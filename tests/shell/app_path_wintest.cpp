@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/registry_helpers.h"
@@ -72,19 +73,63 @@ TEST_F(AppPath, RunningProgram) {
   EXPECT_EQ("Kelvox archive manager", ReadString(kUninstallKey, "DisplayName"));
 }
 
-TEST_F(AppPath, UninstallCommandIsQuoted) {
-  const char* const programs[] = {
-      "C:\\Program Files\\Kelvox\\uninstall.exe",
-      "D:\\uninstall.exe",
+TEST_F(AppPath, UninstallEntryWithQuotedCommands) {
+  struct Case {
+    const char* program;
+    const char* icon;
+    const char* location;
   };
-  for (const char* program : programs) {
-    SCOPED_TRACE(program);
-    RegisterUninstallerFor(program);
-    EXPECT_EQ("\"" + std::string(program) + "\"", ReadString(kUninstallKey, "UninstallString"))
+  const Case cases[] = {
+      {"C:\\Program Files\\Kelvox\\uninstall.exe", "C:\\Program Files\\Kelvox\\Kelvox.exe,0",
+       "C:\\Program Files\\Kelvox"},
+      {"D:\\uninstall.exe", "D:\\Kelvox.exe,0", "D:\\"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.program);
+    RegisterUninstallerFor(row.program);
+    const std::string quoted = "\"" + std::string(row.program) + "\"";
+    EXPECT_EQ(quoted, ReadString(kUninstallKey, "UninstallString"))
         << "a planted C:\\Program.exe must not run instead";
+    EXPECT_EQ(quoted + " /s", ReadString(kUninstallKey, "QuietUninstallString"));
     EXPECT_EQ("Kelvox archive manager", ReadString(kUninstallKey, "DisplayName"));
-    EXPECT_EQ(2u, ValueCount(kUninstallKey));
+    EXPECT_EQ(row.icon, ReadString(kUninstallKey, "DisplayIcon"));
+    EXPECT_EQ(row.location, ReadString(kUninstallKey, "InstallLocation"));
+    EXPECT_FALSE(ReadString(kUninstallKey, "Publisher").empty());
+    EXPECT_FALSE(ReadString(kUninstallKey, "DisplayVersion").empty());
+    for (const char* flag : {"NoModify", "NoRepair"}) {
+      const RawValue value = ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, flag);
+      EXPECT_EQ(static_cast<DWORD>(REG_DWORD), value.type) << flag;
+      EXPECT_EQ(std::string("\x01\0\0\0", 4), value.bytes) << flag;
+    }
+    // No list beside the program: nothing is counted.
+    EXPECT_EQ(std::string(4, '\0'), ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize").bytes);
+    EXPECT_EQ(10u, ValueCount(kUninstallKey));
   }
+}
+
+// The size counts what the uninstall job would delete: listed files that exist
+// inside the folder, each once per line; never what lies outside, a device or
+// a folder's own size.
+TEST_F(AppPath, EstimatedSizeCountsListedFilesInsideTheFolder) {
+  ScratchFolder outside("estimate-outside");
+  ScratchFolder folder("estimate");
+  WriteFileBytes(outside / "big.bin", std::string(100000, 'o'));
+  CreateDirectoryA((folder / "sub").c_str(), nullptr);
+  WriteFileBytes(folder / "a.bin", std::string(3000, 'a'));
+  WriteFileBytes(folder / "sub\\b.bin", std::string(1000, 'b'));
+  WriteFileBytes(folder / "unlisted.bin", std::string(50000, 'u'));
+  const std::string outsideName = outside.Path().substr(outside.Path().rfind('\\') + 1);
+  const std::string list = "a.bin\r\nsub\\b.bin  \r\nsub\r\nmissing.bin\r\nCON\r\n..\\" +
+                           outsideName + "\\big.bin\r\n" + outside.Path() + "\\big.bin\r\n";
+  WriteFileBytes(folder / "Uninstall.lst", list);
+
+  RegisterUninstallerFor((folder / "uninstall.exe").c_str());
+  const RawValue size = ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize");
+  ASSERT_EQ(static_cast<DWORD>(REG_DWORD), size.type);
+  DWORD kilobytes = 0;
+  std::memcpy(&kilobytes, size.bytes.data(), sizeof(kilobytes));
+  // 3000 + 1000 bytes, rounded up; the list does not name itself.
+  EXPECT_EQ(4u, kilobytes);
 }
 
 TEST_F(AppPath, NoPathNoEntry) {
