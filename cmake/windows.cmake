@@ -17,7 +17,7 @@ add_executable(uninstall WIN32 ${ENTRY_SOURCE} ${CMAKE_SOURCE_DIR}/resources/uni
 set_target_properties(uninstall PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_options(uninstall PRIVATE ${KVX_PROGRAM_FLAGS})
 target_link_libraries(uninstall PRIVATE kvx_core)
-target_link_options(uninstall PRIVATE ${KVX_STATIC_LINK} -s -Wl,--gc-sections
+target_link_options(uninstall PRIVATE ${KVX_STATIC_LINK} -s -Wl,--gc-sections -Wl,--no-insert-timestamp
     -Wl,--file-alignment,512 -Wl,-Map,${CMAKE_BINARY_DIR}/uninstall.map)
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/uninstall.rc APPEND PROPERTY
     OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/uninstall.manifest
@@ -108,4 +108,8 @@ if(KVX_WINE_TESTS)
   add_test(NAME screenshots COMMAND ${CMAKE_SOURCE_DIR}/scripts/screenshots)
   set_tests_properties(screenshots PROPERTIES TIMEOUT 600
       ENVIRONMENT "KVX_BUILD_ROOT=${kvx_build_root}")
+  # What a vendor ships, built twice in different clean folders: the same bytes.
+  add_test(NAME release_reproducible COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-reproducible
+      ${kvx_build_root}/reproducible)
+  set_tests_properties(release_reproducible PROPERTIES TIMEOUT 600)
 endif()
