@@ -113,3 +113,9 @@ if(KVX_WINE_TESTS)
       ${kvx_build_root}/reproducible)
   set_tests_properties(release_reproducible PROPERTIES TIMEOUT 600)
 endif()
+
+# scripts/demo: its stand-ins for the product's files and its reporting
+# program, built only where the demo runs (the 64-bit build, under wine64).
+if(KVX_WINE_TESTS)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/demo ${CMAKE_BINARY_DIR}/demo-build)
+endif()
