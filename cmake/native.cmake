@@ -17,6 +17,18 @@ endforeach()
 add_executable(native_tests ${NATIVE_TESTS})
 target_include_directories(native_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(native_tests PRIVATE kvx_bytes GTest::gtest GTest::gmock GTest::gtest_main)
+# lngtool, the translator's tool: the program's own key and section code
+# applied to resources read from the program file. Its tests are among the
+# native tests and find the shipped language files through KVX_SOURCE_DIR.
+file(GLOB LNGTOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/lngtool/*.cpp)
+list(REMOVE_ITEM LNGTOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/lngtool/main.cpp)
+add_library(lngtool_core STATIC ${LNGTOOL_SOURCES})
+target_link_libraries(lngtool_core PUBLIC kvx_bytes)
+add_executable(lngtool ${CMAKE_SOURCE_DIR}/tools/lngtool/main.cpp)
+target_link_libraries(lngtool PRIVATE lngtool_core)
+target_link_libraries(native_tests PRIVATE lngtool_core)
+target_compile_definitions(native_tests PRIVATE KVX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
 add_test(NAME native_tests COMMAND native_tests)
 set_tests_properties(native_tests PROPERTIES
     ENVIRONMENT "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")

@@ -112,6 +112,10 @@ if(KVX_WINE_TESTS)
   add_test(NAME release_reproducible COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-reproducible
       ${kvx_build_root}/reproducible)
   set_tests_properties(release_reproducible PROPERTIES TIMEOUT 600)
+  # The shipped English language file against the shipped program's texts
+  # (the translator's tool comes from the native build beside this one).
+  add_test(NAME english_lng_check COMMAND ${kvx_build_root}/native/lngtool check
+      ${CMAKE_SOURCE_DIR}/lang/English.lng ${CMAKE_BINARY_DIR}/../win32/uninstall.exe)
 endif()
 
 # scripts/demo: its stand-ins for the product's files and its reporting
