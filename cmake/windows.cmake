@@ -47,6 +47,9 @@ if(KVX_WINE_TESTS)
   set_target_properties(kvxremote PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_options(kvxremote PRIVATE ${KVX_STATIC_LINK})
 
+  # The shipped English language file, where the tests can reach it (T:\tests).
+  configure_file(${CMAKE_SOURCE_DIR}/lang/English.lng ${CMAKE_BINARY_DIR}/tests/English.lng COPYONLY)
+
   # The helpers every Wine test program shares, compiled once.
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/common/*_win.cpp)
   add_library(kvx_test_helpers STATIC ${helpers})

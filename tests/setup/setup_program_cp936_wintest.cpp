@@ -74,4 +74,31 @@ TEST_F(SetupProgramCp936, TranslatedLinkNamesAreJudgedByCharacters) {
   }
 }
 
+// lang/English.lng, copied beside the tests by the build, as uninstall.lng:
+// what the translator ships must turn the dialogs and every text English.
+TEST_F(SetupProgramCp936, EnglishLanguageFileTurnsSetupEnglish) {
+  const Installation installation("setup-lng", "", false);
+  ASSERT_TRUE(CopyFileA((TestFolder() + "English.lng").c_str(),
+                        (installation / "uninstall.lng").c_str(), FALSE));
+
+  StartedProcess setup(Quoted(installation.Program()) + " /setup", installation.Folder());
+  ASSERT_TRUE(setup.Started());
+  const HWND dialog = WaitForProcessWindow(setup.Id(), "#32770", 30000);
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ("Kelvox setup", WindowText(dialog));
+  EXPECT_EQ("OK", WindowText(GetDlgItem(dialog, IDOK)));
+  EXPECT_EQ("Select &all", WindowText(GetDlgItem(dialog, IDC_SELECT_ALL)));
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(0, setup.Finish(30000));
+
+  ExpectEndedByItself(SilentSetup(installation));
+  ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", "Kelvox archive manager");
+  ExpectText(HKEY_CLASSES_ROOT, "Kelvox", "", "Kelvox archive");
+  const std::vector<std::string> links = {"Console KVX manual.lnk", "Kelvox help.lnk",
+                                          "Kelvox.lnk"};
+  EXPECT_EQ(links, TreeBelow(UserGroup()));
+  ExpectLink(UserGroup() + "\\Kelvox.lnk", installation / "Kelvox.exe",
+             "Handles KVX, ZIP and other archive formats");
+}
+
 }  // namespace
