@@ -85,8 +85,9 @@ DWORD ReadEntryAttributes(char* name, UninstallRun& run, bool* throughLink) {
   *folderEnd = separator;
   if (!known) {
     // Entries of one folder usually stand together: each folder on the way
-    // is looked at once, not once an entry.
-    for (char* p = name + prefixLength; p < folderEnd; p = NextChar(g_leadBytes, p)) {
+    // is looked at once, not once an entry. The installation folder itself
+    // is not looked at: it is where the program lives, whatever leads there.
+    for (char* p = name + prefixLength; p <= folderEnd; p = NextChar(g_leadBytes, p)) {
       if (!IsPathSeparator(*p)) continue;
       const char saved = *p;
       *p = '\0';
@@ -94,29 +95,10 @@ DWORD ReadEntryAttributes(char* name, UninstallRun& run, bool* throughLink) {
       *p = saved;
       if (IsLink(folder)) {
         *throughLink = true;
-        run.checkedFolder[0] = '\0';
-  run.resolvedFolder[0] = '\0';
-  // Looked up, not imported: systems before Vista do not have it (nor file links).
-  const HMODULE kernel = GetModuleHandleA("kernel32");
-  run.finalPath = kernel ? reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
-                               GetProcAddress(kernel, "GetFinalPathNameByHandleA")))
-                         : nullptr;
         return INVALID_FILE_ATTRIBUTES;
       }
     }
     *folderEnd = '\0';
-    if (IsLink(GetFileAttributesA(name))) {
-      *folderEnd = separator;
-      *throughLink = true;
-      run.checkedFolder[0] = '\0';
-  run.resolvedFolder[0] = '\0';
-  // Looked up, not imported: systems before Vista do not have it (nor file links).
-  const HMODULE kernel = GetModuleHandleA("kernel32");
-  run.finalPath = kernel ? reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
-                               GetProcAddress(kernel, "GetFinalPathNameByHandleA")))
-                         : nullptr;
-      return INVALID_FILE_ATTRIBUTES;
-    }
     CopyText(run.checkedFolder, sizeof(run.checkedFolder), name);
     ResolvePath(name, run.resolvedFolder, run);
     *folderEnd = separator;
