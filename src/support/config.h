@@ -65,7 +65,7 @@ constexpr int kWininitSize = 65536;
 // Self-removal script: 19 paths of at most 1023 bytes, each % doubled, and
 // the fixed text (under 300 bytes) always fit.
 constexpr int kScriptSize = 40960;
-// Interpreter, " /c ", the script path in doubled quotes and the terminator.
+// Interpreter, " /c ", the script's name in doubled quotes and the terminator.
 constexpr int kCommandLineSize = 2 * kPathSize + 8;
 
 // Shortcuts: a link path is handed to the link object as UTF-16 in this many

@@ -75,16 +75,21 @@ void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
   const DWORD interpreterLength =
       GetEnvironmentVariableA("COMSPEC", interpreter, sizeof(interpreter));
   if (interpreterLength == 0 || interpreterLength >= sizeof(interpreter)) return;
+  // cmd.exe expands %NAME% in its own command line, quoted or not, so a
+  // temporary folder named with one would hand it another path: it starts
+  // in the temporary folder and is given the script's bare name.
+  char scriptFolder[config::kPathSize];
+  CopyText(scriptFolder, sizeof(scriptFolder), script);
+  *NamePosition(scriptFolder) = '\0';
   char commandLine[config::kCommandLineSize] = "";
-  // cmd.exe strips the outer quotes of /c "..." and, when the path holds
-  // & ( ) ^ and the like, reads what is left as a command line: doubled
-  // quotes leave the quoted path whole after the strip. command.com of the
-  // 9x family strips nothing.
+  // cmd.exe strips the outer quotes of /c "..." and reads what is left as a
+  // command line: doubled quotes leave the quoted name whole after the
+  // strip. command.com of the 9x family strips nothing.
   const char* quote = ntFamily ? "\"\"" : "\"";
   if (!AppendWhole(commandLine, sizeof(commandLine), interpreter) ||
       !AppendWhole(commandLine, sizeof(commandLine), " /c ") ||
       !AppendWhole(commandLine, sizeof(commandLine), quote) ||
-      !AppendWhole(commandLine, sizeof(commandLine), script) ||
+      !AppendWhole(commandLine, sizeof(commandLine), kScriptName) ||
       !AppendWhole(commandLine, sizeof(commandLine), quote))
     return;
 
@@ -104,9 +109,9 @@ void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
     startup.hStdOutput = nul.Get();
     startup.hStdError = nul.Get();
   }
-  // The folder must not stay in use as the new process's current directory.
+  // The installation folder must not stay in use as anyone's current directory.
   SetCurrentDirectoryA("..");
   ProcessHandles process;
   CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, ntFamily ? 0 : DETACHED_PROCESS,
-                 nullptr, nullptr, &startup, process.Receive());
+                 nullptr, scriptFolder, &startup, process.Receive());
 }
