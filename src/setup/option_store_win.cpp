@@ -43,7 +43,9 @@ void LoadSetupOptions(SetupOptions& options) {
   }
   // Another program's .iso is not taken over unasked.
   if (!IsOwnedExtension(".iso")) {
-    char owner[config::kOwnerTypeSize];
+    // Room for any class name a key can have (255 characters, double-byte
+    // ones included): a longer name read as too large would count as none.
+    char owner[config::kRegTextSize];
     GetRegString(HKEY_CLASSES_ROOT, ".iso", "", owner, "", sizeof(owner));
     if (owner[0] != '\0') options.flags[kIsoGroup] = 0;
   }
