@@ -1,0 +1,596 @@
+// Hostile input to the real uninstall.exe: installation lists, entries that
+// try to climb out, language files, environments and installation paths made
+// to reach past the installation, crash the program or garble its messages.
+// Every case runs the program in a scratch installation beside a watched tree
+// that no case may change, not even an attribute.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/wine_helpers.h"
+#include "lang/message_section.h"
+#include "resources/resource_ids.h"
+#include "uninstall/uninstall_support.h"
+
+using namespace testing_support;
+using namespace uninstall_testing;
+using namespace std::string_literals;
+
+namespace {
+
+// A tree beside the installations, under the same scratch root: a plain
+// file, a read-only and a hidden one, a nested file and an empty folder, so
+// that a deletion, a folder removal or an attribute reset there shows.
+class WatchedTree {
+ public:
+  WatchedTree() : folder_("hostile-outside") {
+    WriteFileBytes(folder_ / "a.txt", "mine");
+    WriteFileBytes(folder_ / "readonly.txt", "mine");
+    SetFileAttributesA((folder_ / "readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    WriteFileBytes(folder_ / "hidden.txt", "mine");
+    SetFileAttributesA((folder_ / "hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    CreateDirectoryA((folder_ / "deep").c_str(), nullptr);
+    WriteFileBytes(folder_ / "deep\\b.txt", "mine");
+    CreateDirectoryA((folder_ / "empty").c_str(), nullptr);
+    before_ = Snapshot();
+  }
+  const std::string& Path() const { return folder_.Path(); }
+  // The folder's name below C:\kvxtest, where the installations lie too.
+  std::string Name() const { return Path().substr(std::string("C:\\kvxtest\\").size()); }
+  // The folder's own attributes, then everything below it.
+  std::string Snapshot() const {
+    return std::to_string(GetFileAttributesA(Path().c_str())) + "\n" + TreeSnapshot(Path());
+  }
+  const std::string& Before() const { return before_; }
+
+ private:
+  ScratchFolder folder_;
+  std::string before_;
+};
+
+// `text` with every {O} replaced by the watched folder's name and every {P}
+// by its full path.
+std::string Expand(std::string text, const WatchedTree& outside) {
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{O}", outside.Name()},
+                                    std::pair<std::string, std::string>{"{P}", outside.Path()}}) {
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+      text.replace(at, mark.size(), value);
+      at += value.size();
+    }
+  }
+  return text;
+}
+
+// Bytes that look like nothing in particular, the same on every run.
+std::string Junk(size_t count, uint32_t seed) {
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
+
+struct Outcome {
+  int exitCode = -3;
+  std::string box;  // "caption: text" of a box that held the program up
+};
+
+// Runs the program to its end; a box that holds it up is recorded and
+// closed, so that no case hangs on one.
+Outcome RunSilent(const std::string& program, const std::string& arguments,
+                  const std::string& folder, DWORD timeoutMs = 60000) {
+  Outcome outcome;
+  StartedProcess process(Quoted(program) + arguments, folder);
+  if (!process.Started()) return outcome;
+  if (!process.Wait(timeoutMs)) {
+    const MessageBoxSeen box = CloseMessageBox(process.Id(), 2000);
+    outcome.box = box.shown ? box.caption + ": " + box.text : "(none, and the program hung)";
+  }
+  outcome.exitCode = process.Finish(10000);
+  return outcome;
+}
+
+// Runs the program, which must show exactly one box: that box, closed.
+struct BoxRun {
+  int exitCode = -3;
+  MessageBoxSeen box;
+};
+BoxRun RunToBox(const std::string& program, const std::string& arguments,
+                const std::string& folder) {
+  BoxRun run;
+  StartedProcess process(Quoted(program) + arguments, folder);
+  if (!process.Started()) return run;
+  run.box = CloseMessageBox(process.Id(), 30000);
+  // A second box keeps the program from ending: it is then killed (-1).
+  run.exitCode = process.Finish(20000);
+  return run;
+}
+
+void ExpectSilentEnd(const Outcome& outcome) {
+  EXPECT_EQ(0, outcome.exitCode);
+  EXPECT_EQ("", outcome.box) << "no message belongs here";
+}
+
+// ---------------------------------------------------------------------------
+// Uninstall.lst itself
+
+TEST(HostileList, OddListBytesDeleteOnlyWhatTheyNameInside) {
+  struct Case {
+    const char* name;
+    std::string list;  // {O}: the watched folder
+    std::vector<std::string> gone;
+    std::vector<std::string> kept;
+  };
+  std::string utf16;
+  for (char c : std::string("\xFF\xFE") + "gone1.txt\r\nkeep.txt\r\n") {
+    utf16 += c;
+    if (c != '\xFF' && c != '\xFE') utf16 += '\0';
+  }
+  std::string manyLines = "gone1.txt\r\n";
+  for (int i = 0; i < 100000; ++i) {
+    manyLines += "missing-" + std::to_string(i) + ".txt\r\n";
+    if (i == 50000) manyLines += "..\\{O}\\a.txt\r\n";
+  }
+  manyLines += "gone2.txt";
+  // Cut into 2047-byte pieces, this 64 KB line would name keep.txt and a
+  // file outside; it is no entry as it stands.
+  std::string longLine;
+  for (const char* piece : {"keep.txt", "..\\{O}\\a.txt"}) {
+    for (int i = 0; i < 16; ++i) longLine += piece + std::string(2047 - std::strlen(piece), ' ');
+  }
+  longLine += std::string(65536 - longLine.size(), 'y');
+  const std::string junk = Junk(65536, 0x4B56580u);
+
+  const Case cases[] = {
+      {"NUL bytes end no line: the lines holding them are skipped",
+       "gone1.txt\r\nkeep.txt\0\r\n..\\{O}\\a.txt\0x\r\n\0\r\ngone2.txt\r\n"s,
+       {"gone1.txt", "gone2.txt"},
+       {"keep.txt"}},
+      {"a byte-order mark is part of the first entry's name",
+       "\xEF\xBB\xBFgone2.txt\r\ngone1.txt\r\n",
+       {"gone1.txt"},
+       {"gone2.txt", "keep.txt"}},
+      {"UTF-16 with its mark: every line holds NUL bytes", utf16, {}, {"gone1.txt", "keep.txt"}},
+      {"100,000 lines", manyLines, {"gone1.txt", "gone2.txt"}, {"keep.txt"}},
+      {"a 64 KB line", longLine + "\r\ngone1.txt\r\n", {"gone1.txt"}, {"keep.txt", "gone2.txt"}},
+      {"only blanks", " \r\n\t\t\r\n   \t  \r\n\r\n\n \n\t", {}, {"gone1.txt", "keep.txt"}},
+      {"carriage returns alone end no line: one entry that names nothing",
+       "gone1.txt\rgone2.txt\r",
+       {},
+       {"gone1.txt", "gone2.txt", "keep.txt"}},
+      {"binary junk", junk + "\ngone1.txt\n", {"gone1.txt"}, {"keep.txt", "gone2.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PendingRenames pending;
+    WatchedTree outside;
+    Installation installation("hostile-list", false);
+    for (const char* name : {"gone1.txt", "gone2.txt", "keep.txt"}) installation.AddFile(name);
+    installation.WriteList(Expand(c.list, outside));
+
+    ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
+    EXPECT_EQ(outside.Before(), outside.Snapshot());
+    EXPECT_TRUE(pending.Deletions().empty());
+    for (const std::string& name : c.gone) EXPECT_FALSE(Exists(installation / name)) << name;
+    for (const std::string& name : c.kept) EXPECT_TRUE(Exists(installation / name)) << name;
+    // The job ran to its end.
+    EXPECT_FALSE(Exists(installation / "Uninstall.lst"));
+    EXPECT_TRUE(Exists(installation.Script()));
+  }
+}
+
+// Entries that climb out in the spellings the other uninstall tests leave
+// out; each aims at its own file of the watched tree. Streams and wildcards
+// aim at an unlisted file inside.
+TEST(HostileList, NoSpellingOfAnEntryLeavesTheInstallation) {
+  const char* const spellings[] = {
+      ".\\..\\{O}\\a.txt",
+      "./../{O}/readonly.txt",
+      "a/../../{O}/hidden.txt",
+      "a\\b\\..\\..\\..\\{O}\\deep\\b.txt",
+      "..\\{O}\\empty",
+      "..\\{O}\\deep\\..\\empty",
+      ".. \\{O}\\a.txt",
+      " ..\\{O}\\readonly.txt",
+      ". .\\..\\{O}\\a.txt",
+      "....\\{O}\\a.txt",
+      "..\t\\{O}\\a.txt",
+      "..\r\\{O}\\a.txt",
+      "\x85\\{O}\\a.txt",  // an ellipsis in code page 1252
+      ".",
+      "..",
+      "..\\",
+      "..\\..",
+      "/..\\{O}\\a.txt",
+      "\\..\\{O}\\hidden.txt",
+      "C:",
+      "C:.",
+      "C:\\",
+      "C:{O}\\a.txt",
+      "c:/kvxtest/{O}/hidden.txt",
+      "\\\\?\\UNC\\localhost\\C$\\kvxtest\\{O}\\a.txt",
+      "//?/C:/kvxtest/{O}/readonly.txt",
+      "\\\\.\\C:\\kvxtest\\{O}\\a.txt",
+      "//./C:/kvxtest/{O}/empty",
+      "\\??\\{P}\\a.txt",
+      "//localhost/C$/kvxtest/{O}/deep/b.txt",
+      " \\\\localhost\\C$\\kvxtest\\{O}\\a.txt",
+      "..\\{O}\\*",
+      "..\\{O}\\*.txt",
+      "*",
+      "*.*",
+      "?eep.txt",
+      "keep.txt::$DATA",
+      "keep.txt:stream",
+  };
+  PendingRenames pending;
+  WatchedTree outside;
+  Installation installation("hostile-climb", false);
+  installation.AddFile("keep.txt");
+  installation.AddFile("sub\\inside.txt");
+  std::string list;
+  for (const char* spelling : spellings) list += Expand(spelling, outside) + "\r\n";
+  installation.WriteList(list + "sub\\inside.txt\r\nsub\r\n");
+
+  ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
+  EXPECT_EQ(outside.Before(), outside.Snapshot());
+  EXPECT_TRUE(pending.Deletions().empty());
+  EXPECT_EQ("x", ReadFileBytes(installation / "keep.txt"));
+  EXPECT_FALSE(Exists(installation / "sub")) << "what the list really names still goes";
+}
+
+// The list cannot be opened: its message, shown in silent mode too, and
+// nothing at all changed.
+TEST(HostileList, UnopenableListIsReportedAndChangesNothing) {
+  struct Case {
+    const char* name;
+    bool folder;  // else a file that another process holds without sharing
+  };
+  for (const Case& c : {Case{"a folder named Uninstall.lst", true},
+                        Case{"a list held open without sharing", false}}) {
+    SCOPED_TRACE(c.name);
+    WatchedTree outside;
+    Installation installation("hostile-unopenable", false);
+    installation.AddFile("Kelvox.exe");
+    if (c.folder) {
+      installation.AddFile("Uninstall.lst\\Kelvox.exe");
+    } else {
+      installation.WriteList("Kelvox.exe\r\n");
+    }
+    HeldFile held(installation / "Uninstall.lst");
+    ASSERT_EQ(!c.folder, held.IsOpen());
+    const std::vector<std::string> before = NamesBelow(installation.Folder());
+
+    const BoxRun run = RunToBox(installation.Program(), " /s", installation.Folder());
+    EXPECT_EQ(0, run.exitCode);
+    ASSERT_TRUE(run.box.shown);
+    EXPECT_EQ(ModuleString(installation.Program(), IDS_CAPTION), run.box.caption);
+    std::string expected = ModuleString(installation.Program(), IDS_CANNOT_OPEN_LIST);
+    expected.replace(expected.find("%s"), 2, "Uninstall.lst");
+    EXPECT_EQ(expected, run.box.text);
+    held.Close();
+    EXPECT_EQ(before, NamesBelow(installation.Folder()));
+    EXPECT_FALSE(Exists(installation.Script()));
+    EXPECT_EQ(outside.Before(), outside.Snapshot());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// uninstall.lng beside the program
+
+// A language file entry for the program's own string `id` as this code page
+// shows it (the key the program computes), backslashes and quotes escaped.
+std::string LanguageEntry(const std::string& program, UINT id, const std::string& translation) {
+  char key[16];
+  MakeKey(key, ModuleString(program, id).c_str(), nullptr, TextKind::String);
+  std::string escaped;
+  for (char c : translation) {
+    if (c == '\\' || c == '"') escaped += '\\';
+    escaped += c;
+  }
+  return std::string(key) + "=\"" + escaped + "\"\r\n";
+}
+
+// A one-%s format as the program formats it: the argument for %s, % for %%.
+std::string FormatOne(const std::string& format, const std::string& argument) {
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size()) {
+      out += format[i + 1] == 's' ? argument : std::string(1, format[i + 1]);
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+// The texts a case translates (null: none), and whether the two format
+// strings are taken; an unusable format gives way to the program's own.
+struct Translations {
+  const char* caption;
+  const char* done;
+  const char* deleteByHand;
+  bool deleteByHandTaken;
+  const char* cannotOpen;
+  bool cannotOpenTaken;
+};
+
+enum class FileShape {
+  Entries,             // the section with the entries
+  EntriesThen10MB,     // the same, followed by 10 MB of other lines
+  RandomBytes10MB,     // 10 MB of junk, no section
+  JunkAfterTheMarker,  // a section of junk only
+};
+
+std::string LanguageFile(const std::string& program, FileShape shape, const Translations& t) {
+  if (shape == FileShape::RandomBytes10MB) return Junk(10 << 20, 0x10C0FFEEu);
+  std::string file = "; hostile language file\r\n***messages***\r\n";
+  if (shape == FileShape::JunkAfterTheMarker) return file + Junk(65536, 0xBADC0DEu);
+  const std::pair<UINT, const char*> texts[] = {{IDS_CAPTION, t.caption},
+                                                {IDS_UNINSTALL_DONE, t.done},
+                                                {IDS_DELETE_BY_HAND, t.deleteByHand},
+                                                {IDS_CANNOT_OPEN_LIST, t.cannotOpen}};
+  for (const auto& [id, translation] : texts) {
+    if (translation != nullptr) file += LanguageEntry(program, id, translation);
+  }
+  if (shape == FileShape::EntriesThen10MB) {
+    const std::string filler = "; " + std::string(97, '-') + "\r\n";
+    file.reserve(file.size() + (10 << 20));
+    while (file.size() < (10u << 20)) file += filler;
+  }
+  return file;
+}
+
+// The /warning message and the message of a missing list, with the texts of
+// a hostile uninstall.lng: each shown whole, a format that is not one %s
+// replaced by the program's own, nothing read past any buffer.
+TEST(HostileLanguageFile, MessagesStaySane) {
+  struct Case {
+    const char* name;
+    FileShape shape;
+    Translations t;
+  };
+  const Case cases[] = {
+      {"formats without %s",
+       FileShape::Entries,
+       {nullptr, nullptr, "Delete the program by hand", false, "The list is missing", false}},
+      {"formats with %s%s%n",
+       FileShape::Entries,
+       {nullptr, nullptr, "%s%s%n", false, "%s%s%n", false}},
+      {"formats with %n, %x and one %s",
+       FileShape::Entries,
+       {nullptr, nullptr, "%n%x %s", false, "%s %d", false}},
+      {"a lone % at the end",
+       FileShape::Entries,
+       {nullptr, nullptr, "Delete %s 100%", false, "%", false}},
+      {"one %s and %%",
+       FileShape::Entries,
+       {nullptr, nullptr, "Delete %s by hand (100%%)", true, "%%s? %s: 0%% read", true}},
+      {"caption and first line look like formats: shown as they are",
+       FileShape::Entries,
+       {"%s%n%x", "%s%s%n\\\"", "%s", true, "%s", true}},
+      {"10 MB after the entries",
+       FileShape::EntriesThen10MB,
+       {"Caption", "Done", "Delete %s", true, "No %s", true}},
+      {"10 MB of random bytes", FileShape::RandomBytes10MB, {}},
+      {"random bytes after the section marker", FileShape::JunkAfterTheMarker, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation installation("hostile-lng", false);
+    const std::string& program = installation.Program();
+    installation.AddFile("uninstall.lng", LanguageFile(program, c.shape, c.t));
+    const auto text = [&program](UINT id, const char* translation) {
+      return translation ? std::string(translation) : ModuleString(program, id);
+    };
+    const std::string caption = text(IDS_CAPTION, c.t.caption);
+
+    // /warning: string 5105, a line feed, string 5106 with the program's path.
+    const BoxRun warning = RunToBox(program, " /warning", installation.Folder());
+    EXPECT_EQ(0, warning.exitCode);
+    ASSERT_TRUE(warning.box.shown);
+    EXPECT_EQ(caption, warning.box.caption);
+    const std::string deleteFormat =
+        c.t.deleteByHandTaken ? c.t.deleteByHand : ModuleString(program, IDS_DELETE_BY_HAND);
+    EXPECT_EQ(text(IDS_UNINSTALL_DONE, c.t.done) + "\n" + FormatOne(deleteFormat, program),
+              warning.box.text);
+
+    // No list: string 5108 with the list's name, even in silent mode.
+    const BoxRun missing = RunToBox(program, " /s", installation.Folder());
+    EXPECT_EQ(0, missing.exitCode);
+    ASSERT_TRUE(missing.box.shown);
+    EXPECT_EQ(caption, missing.box.caption);
+    const std::string listFormat =
+        c.t.cannotOpenTaken ? c.t.cannotOpen : ModuleString(program, IDS_CANNOT_OPEN_LIST);
+    EXPECT_EQ(FormatOne(listFormat, "Uninstall.lst"), missing.box.text);
+    EXPECT_TRUE(Exists(program));
+    EXPECT_FALSE(Exists(installation.Script()));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The environment the script is written and started in
+
+TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
+  enum class Expect { Removed, ScriptOnly, Nothing };
+  struct Case {
+    const char* name;
+    const char* tempSuffix;
+    bool comspecUnset;
+    bool tempMissing;
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"! in the temporary folder", " Bang! !TMP! x!", false, false, Expect::Removed},
+      {"blanks in the temporary folder", "  two  blanks", false, false, Expect::Removed},
+      {"!, % and blanks with & ^ ( )", " a! %TMP%  ^& (b)!", false, false, Expect::Removed},
+      {"COMSPEC unset", " temp", true, false, Expect::ScriptOnly},
+      {"the temporary folder missing", " temp", false, true, Expect::Nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchedTree outside;
+    Installation installation("hostile-env", true, "uninstall.exe", c.tempSuffix);
+    installation.AddFile("sub\\a.txt");
+    installation.WriteList("sub\\a.txt\r\nsub\r\nuninstall.exe\r\nUninstall.lst\r\n");
+    // Set after the installation's own values, and put back before them.
+    const std::string missing = outside.Path() + "-missing\\temp";
+    std::vector<std::unique_ptr<ScopedEnvironment>> environment;
+    if (c.tempMissing) {
+      for (const char* variable : {"TMP", "TEMP"})
+        environment.push_back(std::make_unique<ScopedEnvironment>(variable, missing.c_str()));
+    }
+    if (c.comspecUnset)
+      environment.push_back(std::make_unique<ScopedEnvironment>("COMSPEC", nullptr));
+
+    ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
+    EXPECT_FALSE(Exists(installation / "sub")) << "the job ran";
+    switch (c.expect) {
+      case Expect::Removed:
+        ASSERT_TRUE(installation.WaitForScript()) << "the script never ran";
+        EXPECT_FALSE(Exists(installation.Folder()));
+        break;
+      case Expect::ScriptOnly:
+      case Expect::Nothing:
+        // A script that had started would have run its first line (a pause
+        // of two seconds) and deleted the program by now.
+        Sleep(4000);
+        EXPECT_TRUE(Exists(installation.Program()));
+        EXPECT_EQ(c.expect == Expect::ScriptOnly, Exists(installation.Script()));
+        EXPECT_FALSE(Exists(outside.Path() + "-missing")) << "nothing made on the way";
+        break;
+    }
+    EXPECT_EQ(outside.Before(), outside.Snapshot());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The installation's own path and program file
+
+// Closes the message box with the given caption of any process in the
+// prefix: the /warning run is started by the script, not by the test.
+MessageBoxSeen CloseBoxWithCaption(const std::string& caption, DWORD timeoutMs) {
+  struct Search {
+    const std::string* caption;
+    HWND found;
+  };
+  const DWORD start = GetTickCount();
+  do {
+    Search search = {&caption, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+          Search* s = reinterpret_cast<Search*>(parameter);
+          char className[64] = "";
+          GetClassNameA(window, className, sizeof(className));
+          if (IsWindowVisible(window) && lstrcmpiA(className, "#32770") == 0 &&
+              WindowText(window) == *s->caption) {
+            s->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found) {
+      DWORD processId = 0;
+      GetWindowThreadProcessId(search.found, &processId);
+      return CloseMessageBox(processId, 1000);
+    }
+    Sleep(100);
+  } while (GetTickCount() - start < timeoutMs);
+  return MessageBoxSeen();
+}
+
+TEST(HostileInstallation, ReadOnlyProgramFile) {
+  for (bool listed : {true, false}) {
+    SCOPED_TRACE(listed ? "listed: its attribute is reset with the other entries"
+                        : "not listed: the script cannot delete it and says so");
+    WatchedTree outside;
+    Installation installation("hostile-readonly", true);
+    installation.WriteList(listed ? "uninstall.exe\r\nUninstall.lst\r\n" : "Uninstall.lst\r\n");
+    ASSERT_TRUE(SetFileAttributesA(installation.Program().c_str(), FILE_ATTRIBUTE_READONLY));
+
+    ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
+    if (listed) {
+      ASSERT_TRUE(installation.WaitForScript());
+      EXPECT_FALSE(Exists(installation.Folder()));
+    } else {
+      const std::string program = installation.Program();
+      const MessageBoxSeen box = CloseBoxWithCaption(ModuleString(program, IDS_CAPTION), 60000);
+      ASSERT_TRUE(box.shown) << "the /warning run";
+      EXPECT_EQ(ModuleString(program, IDS_UNINSTALL_DONE) + "\n" +
+                    FormatOne(ModuleString(program, IDS_DELETE_BY_HAND), program),
+                box.text);
+      ASSERT_TRUE(installation.WaitForScript());
+      EXPECT_EQ(std::vector<std::string>{"uninstall.exe"}, NamesBelow(installation.Folder()));
+    }
+    EXPECT_EQ(outside.Before(), outside.Snapshot());
+  }
+}
+
+// The installation folder itself reached through a folder link: the link
+// fixture's T:\tests\links\install\dirlink (scripts/make-link-fixture), whose
+// target is put back as it was. What lies in the folder is the
+// installation's, at its top as deeper down.
+TEST(HostileInstallation, FolderThatIsALinkIsUninstalledLikeAnyOther) {
+  const std::string links = TestFolder() + "links";
+  const std::string folder = links + "\\install\\dirlink";
+  const std::string target = links + "\\outside\\dir";
+  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  ASSERT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      << "run scripts/make-link-fixture build/win64/tests/links first";
+  const SavedPath saved(target);
+  ASSERT_TRUE(saved.Valid());
+  std::vector<std::string> expected = NamesBelow(target);
+
+  PendingRenames pending;
+  ScratchFolder temp("hostile-linked-temp");
+  ScopedEnvironment tmp("TMP", temp.Path().c_str());
+  ScopedEnvironment tempVariable("TEMP", temp.Path().c_str());
+  ScopedEnvironment comspec("COMSPEC", "C:\\kvxtest\\none\\cmd.exe");
+  const std::string program = folder + "\\uninstall.exe";
+  ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), program.c_str(), FALSE));
+  WriteFileBytes(folder + "\\top.txt", "x");
+  WriteFileBytes(folder + "\\kelvox.gid", "help index");
+  CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
+  WriteFileBytes(folder + "\\sub\\a.txt", "x");
+  WriteFileBytes(folder + "\\Uninstall.lst",
+                 "top.txt\r\nsub\\a.txt\r\nsub\r\nuninstall.exe\r\nUninstall.lst\r\n");
+
+  ExpectSilentEnd(RunSilent(program, " /s", folder));
+  // Only the program is left, for the script.
+  expected.push_back("uninstall.exe");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, NamesBelow(target));
+  EXPECT_TRUE(pending.Deletions().empty());
+  EXPECT_TRUE(Exists(temp / "Uninstall_Kvx.Bat"));
+}
+
+// Names the interpreter would read as syntax or expand, were the script's
+// paths not quoted and every % doubled.
+TEST(HostileInstallation, PathsWithInterpreterSyntaxAreRemovedWhole) {
+  for (const char* name :
+       {"hostile %TMP% 100%", "hostile & ^& ^^", "hostile !TMP! x!", "hostile %&^! (all)"}) {
+    SCOPED_TRACE(name);
+    WatchedTree outside;
+    Installation installation(name, true);
+    installation.AddFile("sub\\a.txt");
+    installation.AddFile("b.txt");
+    installation.WriteList("sub\\a.txt\r\nsub\r\nb.txt\r\nuninstall.exe\r\nUninstall.lst\r\n");
+
+    ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
+    ASSERT_TRUE(installation.WaitForScript()) << "the script never ran";
+    EXPECT_FALSE(Exists(installation.Folder()));
+    EXPECT_EQ(outside.Before(), outside.Snapshot());
+  }
+}
+
+}  // namespace
