@@ -79,11 +79,13 @@ def image_bytes(size, px):
     return header + bytes(palette) + bytes(xor) + bytes(andm)
 
 
-def write_ico(path, kind):
-    images = [image_bytes(n, draw(n, kind)) for n in (32, 16)]
+def write_ico(path, kind, draw_image=None):
+    """draw_image(size) gives the pixels; by default the drawing of `kind`."""
+    sizes = (32, 16)
+    images = [image_bytes(n, draw_image(n) if draw_image else draw(n, kind)) for n in sizes]
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
-    for n, data in zip((32, 16), images):
+    for n, data in zip(sizes, images):
         out += struct.pack("<BBBBHHII", n, n, 16, 0, 1, 4, len(data), offset)
         offset += len(data)
     for data in images:

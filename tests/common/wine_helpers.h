@@ -30,6 +30,8 @@ class ScratchFolder {
 
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
+// Bytes that look like nothing in particular, the same for the same seed.
+std::string Junk(size_t count, uint32_t seed);
 // Removes a file or a folder with everything in it, only when it lies below
 // the folder `root` (a full path without a trailing backslash).
 void RemoveTreeBelow(const std::string& root, const std::string& path);

@@ -376,16 +376,6 @@ TEST_F(HostileSetup, AnotherProgramsIsoClassIsKeptWhateverItsLength) {
 // ---------------------------------------------------------------------------
 // uninstall.lng with the dialogs of the real program
 
-// Bytes that look like nothing in particular, the same on every run.
-std::string Junk(size_t count, uint32_t seed) {
-  std::string bytes(count, '\0');
-  for (char& byte : bytes) {
-    seed = seed * 1664525u + 1013904223u;
-    byte = static_cast<char>(seed >> 24);
-  }
-  return bytes;
-}
-
 std::string DialogEntry(const char* dialog, const char* text, const std::string& translation) {
   char key[16];
   MakeKey(key, text, dialog, TextKind::Dialog);

@@ -68,16 +68,6 @@ std::string Expand(std::string text, const WatchedTree& outside) {
   return text;
 }
 
-// Bytes that look like nothing in particular, the same on every run.
-std::string Junk(size_t count, uint32_t seed) {
-  std::string bytes(count, '\0');
-  for (char& byte : bytes) {
-    seed = seed * 1664525u + 1013904223u;
-    byte = static_cast<char>(seed >> 24);
-  }
-  return bytes;
-}
-
 struct Outcome {
   int exitCode = -3;
   std::string box;  // "caption: text" of a box that held the program up

@@ -7,7 +7,6 @@ white plus. Same form as the program's own icons (tools/make_icons.py):
     tools/demo/make_demo_icon.py [FOLDER]    (default tools/demo)
 """
 import os
-import struct
 import sys
 
 # No __pycache__ left in tools/.
@@ -33,20 +32,6 @@ def draw_recovery(size):
     return px
 
 
-def write_ico(path):
-    sizes = (32, 16)
-    images = [make_icons.image_bytes(n, draw_recovery(n)) for n in sizes]
-    out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
-    offset = 6 + 16 * len(images)
-    for n, data in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", n, n, 16, 0, 1, 4, len(data), offset)
-        offset += len(data)
-    for data in images:
-        out += data
-    with open(path, "wb") as f:
-        f.write(out)
-
-
 if __name__ == "__main__":
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
-    write_ico(os.path.join(folder, "kvxrev.ico"))
+    make_icons.write_ico(os.path.join(folder, "kvxrev.ico"), "rev", draw_recovery)
