@@ -21,6 +21,18 @@ namespace {
 const char kListName[] = "Uninstall.lst";
 
 typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
+typedef BOOL(WINAPI* SetInformationFunction)(HANDLE, int, LPVOID, DWORD);
+// What SetInformationFunction takes (the system's headers give them only
+// for Vista and later).
+const int kFileBasicInfo = 0;
+const int kFileDispositionInfo = 4;
+struct FileBasicInfo {
+  LARGE_INTEGER creationTime, lastAccessTime, lastWriteTime, changeTime;
+  DWORD fileAttributes;
+};
+struct FileDispositionInfo {
+  BOOLEAN deleteFile;
+};
 
 struct UninstallRun {
   // The running program's name part: deleted by the script, not by a pass.
@@ -35,24 +47,24 @@ struct UninstallRun {
   // What the system resolves checkedFolder to (GetFinalPathNameByHandleA,
   // without its \\?\ prefix); empty when that cannot be told.
   char resolvedFolder[config::kPathSize + 8];
+  // Both looked up, not imported: systems before Vista have neither (nor
+  // file links); then a file is deleted by its name.
   FinalPathFunction finalPath;
+  SetInformationFunction setInformation;
 };
 
 bool IsLink(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// The path the system resolves `name` to, without the \\?\ prefix, into
-// `out` (config::kPathSize + 8 bytes); false when that cannot be told.
-bool ResolvePath(const char* name, char* out, UninstallRun& run) {
+// The path the system resolves an open file or folder to, without its
+// \\?\ prefix, into `out` (config::kPathSize + 8 bytes); false when that
+// cannot be told.
+bool ResolveHandle(HANDLE file, char* out, UninstallRun& run) {
   out[0] = '\0';
   if (run.finalPath == nullptr) return false;
-  // No access asked: this opens files that others hold open, too.
-  FileHandle file(CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.IsValid()) return false;
   const int size = config::kPathSize + 8;
-  const DWORD length = run.finalPath(file.Get(), out, size, 0);
+  const DWORD length = run.finalPath(file, out, size, 0);
   if (length == 0 || length >= static_cast<DWORD>(size)) {
     out[0] = '\0';
     return false;
@@ -64,6 +76,65 @@ bool ResolvePath(const char* name, char* out, UninstallRun& run) {
     std::memmove(out, out + 4, length - 4 + 1);
   }
   return true;
+}
+
+// ResolveHandle for a name, opened without access: this opens files that
+// others hold open, too.
+bool ResolvePath(const char* name, char* out, UninstallRun& run) {
+  out[0] = '\0';
+  if (run.finalPath == nullptr) return false;
+  FileHandle file(CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.IsValid() && ResolveHandle(file.Get(), out, run);
+}
+
+// True when an open file resolves into the folder of the entry it was opened
+// as (run.resolvedFolder). Some systems (Wine) show a link to a file with its
+// target's attributes and no reparse flag, and delete the target through it:
+// where the name resolves to tells. A link to a file in the same folder
+// cannot lead out.
+bool ResolvesIntoEntryFolder(HANDLE file, UninstallRun& run) {
+  char resolved[config::kPathSize + 8];
+  if (run.resolvedFolder[0] == '\0' || !ResolveHandle(file, resolved, run)) return false;
+  char* resolvedName = const_cast<char*>(NamePosition(resolved));
+  if (resolvedName == resolved || !IsPathSeparator(resolvedName[-1])) return false;
+  resolvedName[-1] = '\0';
+  return CompareNoCase(resolved, run.resolvedFolder) == 0;
+}
+
+enum class FileDeletion { kDeleted, kNotDeleted, kLeadsOut };
+
+// Deletes an existing file entry whose attributes are `attributes`, a
+// read-only one too: where the system can tell, through one handle that is
+// first checked to resolve into the entry's folder; else by its name.
+FileDeletion DeleteFileEntry(const char* name, DWORD attributes, UninstallRun& run) {
+  if (run.finalPath == nullptr || run.setInformation == nullptr) {
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(name, 0);
+    return DeleteFileA(name) ? FileDeletion::kDeleted : FileDeletion::kNotDeleted;
+  }
+  FileHandle file(CreateFileA(name, DELETE | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.IsValid()) {
+    // In use, most likely: told apart from a link before it is moved away.
+    FileHandle probe(CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!probe.IsValid() || !ResolvesIntoEntryFolder(probe.Get(), run))
+      return FileDeletion::kLeadsOut;
+    return FileDeletion::kNotDeleted;
+  }
+  if (!ResolvesIntoEntryFolder(file.Get(), run)) return FileDeletion::kLeadsOut;
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    FileBasicInfo basic;
+    ZeroMemory(&basic, sizeof(basic));  // times of 0 stay as they are
+    basic.fileAttributes = FILE_ATTRIBUTE_NORMAL;
+    run.setInformation(file.Get(), kFileBasicInfo, &basic, sizeof(basic));
+  }
+  FileDispositionInfo disposition = {TRUE};
+  // Gone when the handle closes, on return.
+  return run.setInformation(file.Get(), kFileDispositionInfo, &disposition, sizeof(disposition))
+             ? FileDeletion::kDeleted
+             : FileDeletion::kNotDeleted;
 }
 
 // The attributes of `name` (an entry name formed from run.prefix), or
@@ -107,25 +178,6 @@ DWORD ReadEntryAttributes(char* name, UninstallRun& run, bool* throughLink) {
   if (IsLink(attributes)) {
     *throughLink = true;
     return INVALID_FILE_ATTRIBUTES;
-  }
-  // Some systems (Wine) show a link to a file with its target's attributes
-  // and no reparse flag: where the name resolves to tells. A link to a
-  // file in the same folder cannot lead out.
-  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-      run.finalPath != nullptr) {
-    char resolved[config::kPathSize + 8];
-    bool inFolder = false;
-    if (run.resolvedFolder[0] != '\0' && ResolvePath(name, resolved, run)) {
-      char* resolvedName = const_cast<char*>(NamePosition(resolved));
-      if (resolvedName > resolved && IsPathSeparator(resolvedName[-1])) {
-        resolvedName[-1] = '\0';
-        inFolder = CompareNoCase(resolved, run.resolvedFolder) == 0;
-      }
-    }
-    if (!inFolder) {
-      *throughLink = true;
-      return INVALID_FILE_ATTRIBUTES;
-    }
   }
   return attributes;
 }
@@ -224,21 +276,21 @@ void DeleteListedEntries(ListLines& lines, UninstallRun& run) {
         settled.Settle(number);
         continue;
       }
-      SetFileAttributesA(name, 0);
-      const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-      if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+      if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        SetFileAttributesA(name, 0);
         if (RemoveDirectoryA(name)) {
           ++deleted;
           settled.Settle(number);
         }
         continue;
       }
-      if (DeleteFileA(name)) {
-        ++deleted;
+      const FileDeletion deletion = DeleteFileEntry(name, attributes, run);
+      if (deletion != FileDeletion::kNotDeleted) {
+        if (deletion == FileDeletion::kDeleted) ++deleted;
         settled.Settle(number);
         continue;
       }
-      if (!exists) continue;
       // The running program and the open list are deleted later, not scheduled.
       const char* entryName = NamePosition(name);
       if (CompareNoCase(entryName, run.programName) == 0 ||
@@ -254,15 +306,16 @@ void DeleteListedEntries(ListLines& lines, UninstallRun& run) {
   }
 }
 
-// Deletes a file of the installation folder itself, unless it is a link.
-void DeleteOwnFile(const char* fileName, UninstallRun& run, bool resetAttributes) {
+// Deletes a file of the installation folder itself, unless it is a link;
+// a read-only one only with `readOnlyToo`.
+void DeleteOwnFile(const char* fileName, UninstallRun& run, bool readOnlyToo) {
   char name[config::kPathSize];
   bool throughLink = false;
   if (!FormEntryName(name, sizeof(name), run.prefix, fileName)) return;
-  ReadEntryAttributes(name, run, &throughLink);
-  if (throughLink) return;
-  if (resetAttributes) SetFileAttributesA(name, 0);
-  DeleteFileA(name);
+  const DWORD attributes = ReadEntryAttributes(name, run, &throughLink);
+  if (throughLink || attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return;
+  DeleteFileEntry(name, readOnlyToo ? attributes : attributes & ~FILE_ATTRIBUTE_READONLY, run);
 }
 
 }  // namespace
@@ -282,11 +335,14 @@ void RunUninstall(bool silent) {
   run.restartNeeded = false;
   run.checkedFolder[0] = '\0';
   run.resolvedFolder[0] = '\0';
-  // Looked up, not imported: systems before Vista do not have it (nor file links).
+  // Looked up, not imported: systems before Vista have neither (nor file links).
   const HMODULE kernel = GetModuleHandleA("kernel32");
   run.finalPath = kernel ? reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
                                GetProcAddress(kernel, "GetFinalPathNameByHandleA")))
                          : nullptr;
+  run.setInformation = kernel ? reinterpret_cast<SetInformationFunction>(reinterpret_cast<void*>(
+                                    GetProcAddress(kernel, "SetFileInformationByHandle")))
+                              : nullptr;
   CopyText(run.prefix, sizeof(run.prefix), folder);
   if (!AppendBackslash(run.prefix, sizeof(run.prefix))) return;
 
