@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Lays out the uninstall benchmark's installation and writes its lists.
 
-    make_tree.py TEMPLATE_FOLDER LIST_FOLDER NSI_FILE
+    make_tree.py [--top N] TEMPLATE_FOLDER LIST_FOLDER NSI_FILE
 
 TEMPLATE_FOLDER receives the installation (created from Linux, inside the
-private Wine prefix's drive_c): 20 top folders, each with 9 subfolders, each
-with 10 more (2,000 folders, three levels), and 10 small files in every
-folder (20,000 files). No program and no Uninstall.lst: those are added to
-each fresh copy.
+private Wine prefix's drive_c): N top folders (default 20), each with 9
+subfolders, each with 10 more (100 folders per top folder, three levels),
+and 10 small files in every folder (1,000 files per top folder): with 20,
+20,000 files in 2,000 folders; with 100, 100,000 files in 10,000 folders.
+No program and no Uninstall.lst: those are added to each fresh copy.
 
 LIST_FOLDER receives the two lists (entries relative to the installation
 folder, backslashes, CR LF):
@@ -20,13 +21,13 @@ job is WriteUninstaller, and an uninstaller section with one Delete per file
 and one RMDir per folder in the best order (as files-first.lst), then one
 Delete for Uninstall.lst, as the other programs also delete it.
 """
+import argparse
 import os
-import sys
 
-TOP, SUB, LEAF, FILES = 20, 9, 10, 10
+SUB, LEAF, FILES = 9, 10, 10
 
 
-def tree():
+def tree(top_count):
     """(folder, [files]) pairs, each folder before its subfolders."""
     out = []
 
@@ -35,7 +36,7 @@ def tree():
         for child in children:
             child()
 
-    for t in range(1, TOP + 1):
+    for t in range(1, top_count + 1):
         top = "pkg%02d" % t
         subs = []
         for s in range(1, SUB + 1):
@@ -52,9 +53,18 @@ def write_list(path, entries):
 
 
 def main():
-    template, lists, nsi = sys.argv[1:4]
-    folders = tree()
-    assert len(folders) == 2000 and sum(len(f) for _, f in folders) == 20000
+    parser = argparse.ArgumentParser(description="Lays out the uninstall benchmark's installation.")
+    parser.add_argument("--top", type=int, default=20, help="top folders (default 20)")
+    parser.add_argument("template")
+    parser.add_argument("lists")
+    parser.add_argument("nsi")
+    args = parser.parse_args()
+    if args.top < 1:
+        parser.error("--top must be at least 1")
+    template, lists, nsi = args.template, args.lists, args.nsi
+    folders = tree(args.top)
+    assert len(folders) == 100 * args.top
+    assert sum(len(f) for _, f in folders) == 1000 * args.top
 
     for folder, files in folders:
         os.makedirs(os.path.join(template, *folder.split("\\")), exist_ok=True)
