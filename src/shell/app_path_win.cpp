@@ -37,10 +37,7 @@ DWORD ListedKilobytes(const char* programPath) {
   bool whole = false;
   unsigned long long bytes = 0;
   while (lines.Next(line, sizeof(line), &whole)) {
-    TrimTrailingBlanks(line);
-    if (!whole || line[0] == '\0' || !IsEntryInsideFolder(line) || IsDeviceName(line) ||
-        !FormEntryName(name, sizeof(name), prefix, line))
-      continue;
+    if (!FormListedEntryName(name, sizeof(name), prefix, line, whole)) continue;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) continue;
     if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;

@@ -115,6 +115,13 @@ bool FormEntryName(char* name, int size, const char* folder, const char* entry) 
   return AppendWhole(name, size, folder) && AppendWhole(name, size, entry);
 }
 
+bool FormListedEntryName(char* name, int size, const char* prefix, char* line, bool whole) {
+  if (!whole) return false;
+  TrimTrailingBlanks(line);
+  return line[0] != '\0' && IsEntryInsideFolder(line) && !IsDeviceName(line) &&
+         FormEntryName(name, size, prefix, line);
+}
+
 bool FormTempName(char* destination, int size, const char* name, int number) {
   if (size <= 0 || number < 0) return false;
   char digits[12];

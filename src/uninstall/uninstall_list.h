@@ -60,6 +60,12 @@ bool IsRootFolder(const char* folder);
 // False, with `name` unusable, when the whole name does not fit `size` bytes.
 bool FormEntryName(char* name, int size, const char* folder, const char* entry);
 
+// The full name of the entry a list line names, by the rules above: the
+// line is trimmed of trailing blanks, and false comes back for a line that
+// names no entry of the installation (not whole, empty, outside the folder,
+// a device, or too long to form). `prefix` is the folder with its backslash.
+bool FormListedEntryName(char* name, int size, const char* prefix, char* line, bool whole);
+
 // Forms "<name>.<number>.tmp"; false when it does not fit `size` bytes.
 bool FormTempName(char* destination, int size, const char* name, int number);
 

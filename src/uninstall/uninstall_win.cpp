@@ -255,17 +255,9 @@ void DeleteListedEntries(ListLines& lines, UninstallRun& run) {
     bool whole = false;
     for (int number = 0; lines.Next(line, sizeof(line), &whole); ++number) {
       if (settled.IsSettled(number)) continue;
-      if (!whole) {
-        settled.Settle(number);
-        continue;
-      }
-      TrimTrailingBlanks(line);
       // Anyone who can write the folder can edit the list: nothing outside
-      // the folder, and no name cut to fit, is ever touched.
-      // A device is no file of the installation: opening it would reach the
-      // device, and scheduling it would ask for a restart for nothing.
-      if (line[0] == '\0' || !IsEntryInsideFolder(line) || IsDeviceName(line) ||
-          !FormEntryName(name, sizeof(name), run.prefix, line)) {
+      // the folder, no device and no name cut to fit is ever touched.
+      if (!FormListedEntryName(name, sizeof(name), run.prefix, line, whole)) {
         settled.Settle(number);
         continue;
       }
