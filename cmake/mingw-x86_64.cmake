@@ -1,4 +1,4 @@
-# The same sources as a 64-bit program: the build the tests run under wine64.
+# The same sources as a 64-bit program, run by its tests on 64-bit Windows.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

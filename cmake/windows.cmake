@@ -30,6 +30,17 @@ endif()
 
 option(KVX_WINE_TESTS "Build the tests that run under Wine" OFF)
 if(KVX_WINE_TESTS)
+  # Where each test program runs (scripts/wine-run): the 64-bit build on
+  # 64-bit Windows; the shipped 32-bit build twice, under WOW64 on 64-bit
+  # Windows (what most users have) and on 32-bit Windows (test names ending
+  # in _x86). KVX_EXPECT_WINDOWS tells a test which, so that it can check it.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(kvx_build_name win32)
+    set(kvx_windows wow64 x86)
+  else()
+    set(kvx_build_name win64)
+    set(kvx_windows win64)
+  endif()
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
@@ -82,13 +93,22 @@ if(KVX_WINE_TESTS)
       target_link_libraries(${name} PRIVATE kvx_test_helpers kvx_core gtest gmock gtest_main)
       target_link_options(${name} PRIVATE ${KVX_STATIC_LINK})
       add_dependencies(${name} uninstall kvxlng kvxrtl kvxmarker)
-      add_test(NAME ${name} COMMAND ${name})
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
-      # These change the shared registry of the prefix (HKCR extensions, the
-      # settings key) and the shell's folders: never two at once.
-      if(area MATCHES "^(registry|shell|uninstall|setup)$")
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK system_integration)
-      endif()
+      foreach(windows IN LISTS kvx_windows)
+        set(test ${name})
+        set(test_env ${env} KVX_WINE_BUILD=${kvx_build_name} KVX_EXPECT_WINDOWS=${windows})
+        if(windows STREQUAL "x86")
+          set(test ${name}_x86)
+          list(APPEND test_env KVX_WINEARCH=win32)
+        endif()
+        add_test(NAME ${test} COMMAND ${name})
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 1200)
+        # These change the shared registry of the prefix (HKCR extensions,
+        # the settings key) and the shell's folders: never two at once in
+        # one prefix.
+        if(area MATCHES "^(registry|shell|uninstall|setup)$")
+          set_tests_properties(${test} PROPERTIES RESOURCE_LOCK system_integration_${windows})
+        endif()
+      endforeach()
     endforeach()
   endforeach()
 endif()
@@ -99,7 +119,18 @@ if(KVX_WINE_TESTS)
   add_test(NAME link_fixture COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-link-fixture
       ${CMAKE_BINARY_DIR}/tests/links)
   set_tests_properties(link_fixture PROPERTIES FIXTURES_SETUP uninstall_links)
-  set_tests_properties(uninstall_wintests PROPERTIES FIXTURES_REQUIRED uninstall_links)
+  foreach(windows IN LISTS kvx_windows)
+    set(test uninstall_wintests)
+    if(windows STREQUAL "x86")
+      set(test uninstall_wintests_x86)
+    endif()
+    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED uninstall_links)
+  endforeach()
+endif()
+
+# Checks of the shipped files as a whole, once (from the 64-bit build's
+# folder, which holds the tools they need).
+if(KVX_WINE_TESTS AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   # Both program files, the shipped 32-bit one built beside this build.
   add_test(NAME program_file_64 COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-program
       ${CMAKE_BINARY_DIR}/uninstall.exe pe32+)

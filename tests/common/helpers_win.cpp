@@ -20,6 +20,14 @@ std::string ProgramUnderTest() {
   return folder.substr(0, folder.rfind('\\') + 1) + "uninstall.exe";
 }
 
+Platform ThisPlatform() {
+  if (sizeof(void*) == 8) return Platform::Win64;
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64 ? Platform::Wow64 : Platform::X86;
+}
+
+REGSAM OwnView() { return sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+
 ScratchFolder::ScratchFolder(const char* name) {
   CreateDirectoryA("C:\\kvxtest", nullptr);
   path_ = std::string("C:\\kvxtest\\") + name + "-" + std::to_string(GetCurrentProcessId());

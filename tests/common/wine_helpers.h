@@ -13,6 +13,13 @@ std::string TestFolder();
 // The uninstall.exe of the same build (one folder above the tests).
 std::string ProgramUnderTest();
 
+// The Windows this test program really runs on: a 64-bit process, a 32-bit
+// process under WOW64 on 64-bit Windows, or 32-bit Windows.
+enum class Platform { Win64, Wow64, X86 };
+Platform ThisPlatform();
+// The registry view this process reads and writes by default.
+REGSAM OwnView();
+
 // A fresh folder under C:\kvxtest, removed with everything in it at the end.
 class ScratchFolder {
  public:

@@ -128,31 +128,32 @@ TEST_F(HostileSetup, OptionsOfTheWrongTypeAreReadAsTheirBytes) {
   EXPECT_EQ(flags[3], RawKeyExists(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kId32));
 }
 
+struct DialogSearch {
+  DWORD processId;
+  HWND except;
+  HWND found;
+};
+
+BOOL CALLBACK FindOtherDialog(HWND window, LPARAM parameter) {
+  DialogSearch* s = reinterpret_cast<DialogSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char className[64] = "";
+  GetClassNameA(window, className, sizeof(className));
+  if (owner == s->processId && window != s->except && IsWindowVisible(window) &&
+      lstrcmpiA(className, "#32770") == 0) {
+    s->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // A visible dialog of the process other than `except`, waited for.
 HWND WaitForDialog(DWORD processId, HWND except, DWORD timeoutMs) {
-  struct Search {
-    DWORD processId;
-    HWND except;
-    HWND found;
-  };
   const DWORD start = GetTickCount();
   do {
-    Search search = {processId, except, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-          Search* s = reinterpret_cast<Search*>(parameter);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          char className[64] = "";
-          GetClassNameA(window, className, sizeof(className));
-          if (owner == s->processId && window != s->except && IsWindowVisible(window) &&
-              lstrcmpiA(className, "#32770") == 0) {
-            s->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    DialogSearch search = {processId, except, nullptr};
+    EnumWindows(FindOtherDialog, reinterpret_cast<LPARAM>(&search));
     if (search.found) return search.found;
     Sleep(50);
   } while (GetTickCount() - start < timeoutMs);

@@ -466,29 +466,30 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
 // ---------------------------------------------------------------------------
 // The installation's own path and program file
 
+struct CaptionSearch {
+  const std::string* caption;
+  HWND found;
+};
+
+BOOL CALLBACK FindBoxWithCaption(HWND window, LPARAM parameter) {
+  CaptionSearch* s = reinterpret_cast<CaptionSearch*>(parameter);
+  char className[64] = "";
+  GetClassNameA(window, className, sizeof(className));
+  if (IsWindowVisible(window) && lstrcmpiA(className, "#32770") == 0 &&
+      WindowText(window) == *s->caption) {
+    s->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // Closes the message box with the given caption of any process in the
 // prefix: the /warning run is started by the script, not by the test.
 MessageBoxSeen CloseBoxWithCaption(const std::string& caption, DWORD timeoutMs) {
-  struct Search {
-    const std::string* caption;
-    HWND found;
-  };
   const DWORD start = GetTickCount();
   do {
-    Search search = {&caption, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-          Search* s = reinterpret_cast<Search*>(parameter);
-          char className[64] = "";
-          GetClassNameA(window, className, sizeof(className));
-          if (IsWindowVisible(window) && lstrcmpiA(className, "#32770") == 0 &&
-              WindowText(window) == *s->caption) {
-            s->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    CaptionSearch search = {&caption, nullptr};
+    EnumWindows(FindBoxWithCaption, reinterpret_cast<LPARAM>(&search));
     if (search.found) {
       DWORD processId = 0;
       GetWindowThreadProcessId(search.found, &processId);
