@@ -45,6 +45,6 @@ void DeleteRegKey(HKEY root, const char* path, REGSAM view = 0);
 void DeleteRegKeyIfEmpty(HKEY root, const char* path);
 // Deletes a key with all its subkeys.
 void DeleteRegTree(HKEY root, const char* path);
-void DeleteRegValue(HKEY root, const char* path, const char* name);
+void DeleteRegValue(HKEY root, const char* path, const char* name, REGSAM view = 0);
 // True when the key can be opened for querying values.
 bool RegKeyExists(HKEY root, const char* path, REGSAM view = 0);

@@ -215,11 +215,11 @@ void DeleteRegTree(HKEY root, const char* path) {
   } while (g_treeDeletedThisPass > 0);
 }
 
-void DeleteRegValue(HKEY root, const char* path, const char* name) {
+void DeleteRegValue(HKEY root, const char* path, const char* name, REGSAM view) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return;
   RegKey key;
-  if (RegOpenKeyExA(root, mapped, 0, KEY_WRITE, key.Receive()) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExA(root, mapped, 0, KEY_WRITE | view, key.Receive()) != ERROR_SUCCESS) return;
   RegDeleteValueA(key.Get(), name);
 }
 

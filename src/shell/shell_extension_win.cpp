@@ -79,7 +79,8 @@ void RegisterShellModule(bool enable, const char* moduleName, const char* classI
     for (const char* fixed : kSharedHandlerKeys) {
       SetRegString(HKEY_CLASSES_ROOT, fixed, "", classId);
     }
-    SetRegString(HKEY_LOCAL_MACHINE, kApprovedKey, classId, "Kelvox shell extension");
+    // Approved is redirected too: each module is approved in its shell's view.
+    SetRegString(HKEY_LOCAL_MACHINE, kApprovedKey, classId, "Kelvox shell extension", view);
     return;
   }
 
@@ -93,7 +94,7 @@ void RegisterShellModule(bool enable, const char* moduleName, const char* classI
   }
   for (const char* fixed : kDropHandlerKeys) DeleteRegKey(HKEY_CLASSES_ROOT, fixed);
   for (const char* fixed : kSharedHandlerKeys) DeleteRegValue(HKEY_CLASSES_ROOT, fixed, "");
-  DeleteRegValue(HKEY_LOCAL_MACHINE, kApprovedKey, classId);
+  DeleteRegValue(HKEY_LOCAL_MACHINE, kApprovedKey, classId, view);
 }
 
 void SetShellExtension(const SetupOptions& options) {

@@ -1,6 +1,7 @@
-// Registration of the Explorer extension modules in the real registry. Every
-// key, value and module file the registration may touch is captured first,
-// cleared for the test and put back exactly afterwards.
+// Registration of the Explorer extension modules in the real registry, on
+// the Windows the test program really runs on (under WOW64 both modules are
+// registered). Every key, value and module file the registration may touch
+// is captured first, cleared for the test and put back exactly afterwards.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -38,16 +39,23 @@ const char* const kSharedKeys[] = {
     "Directory\\shellex\\DragDropHandlers\\Kelvox",
 };
 
-// Every class key the registration may write, each a whole tree.
+// Every class key the registration may write, each a whole tree, in the
+// classes both views share.
 std::vector<std::string> TouchedKeys() {
   std::vector<std::string> keys = {"Kelvox", "Kelvox.ZIP"};
   for (const char* id : {kId32, kId64}) {
-    keys.push_back(std::string("CLSID\\") + id);
     keys.push_back(std::string("exefile\\shellex\\PropertySheetHandlers\\") + id);
   }
   keys.insert(keys.end(), std::begin(kSharedKeys), std::end(kSharedKeys));
   return keys;
 }
+
+const REGSAM kViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
+
+// The view a module's class and approval are read in: the 64-bit module's
+// only exists under WOW64, in the 64-bit view; the other one is in this
+// process's own.
+REGSAM ViewOf(const char* id) { return lstrcmpA(id, kId64) == 0 ? KEY_WOW64_64KEY : 0; }
 
 SetupOptions Options(bool shellIntegration) {
   SetupOptions options = {};
@@ -61,24 +69,37 @@ class ShellExtension : public ::testing::Test {
     for (const std::string& key : TouchedKeys()) {
       savedKeys_.push_back(std::make_unique<SavedTree>(HKEY_CLASSES_ROOT, key));
     }
-    for (const char* id : {kId32, kId64, kForeignId}) {
-      savedValues_.push_back(std::make_unique<SavedValue>(HKEY_LOCAL_MACHINE, kApproved, Wide(id)));
+    for (const REGSAM view : kViews) {
+      for (const char* id : {kId32, kId64}) {
+        savedKeys_.push_back(
+            std::make_unique<SavedTree>(HKEY_CLASSES_ROOT, std::string("CLSID\\") + id, view));
+      }
+      for (const char* id : {kId32, kId64, kForeignId}) {
+        savedValues_.push_back(
+            std::make_unique<SavedValue>(HKEY_LOCAL_MACHINE, kApproved, Wide(id), view));
+      }
     }
     for (const char* name : {"kvxext.dll", "kvxext64.dll"}) {
       savedModules_.push_back(std::make_unique<SavedPath>(TestFolder() + name));
     }
     Clear();
-    // The real answer, asked afresh: a 64-bit process is never WOW64.
+    // The real answer, asked afresh.
     SetWow64State(Wow64State::Undetermined);
   }
   void TearDown() override { SetWow64State(Wow64State::Undetermined); }
 
   static void Clear() {
     for (const std::string& key : TouchedKeys()) RawDeleteTree(HKEY_CLASSES_ROOT, key);
-    HKEY approved;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApproved, 0, KEY_WRITE, &approved) == ERROR_SUCCESS) {
-      for (const char* id : {kId32, kId64, kForeignId}) RegDeleteValueA(approved, id);
-      RegCloseKey(approved);
+    for (const REGSAM view : kViews) {
+      for (const char* id : {kId32, kId64}) {
+        RawDeleteTree(HKEY_CLASSES_ROOT, std::string("CLSID\\") + id, view);
+      }
+      HKEY approved;
+      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApproved, 0, KEY_WRITE | view, &approved) ==
+          ERROR_SUCCESS) {
+        for (const char* id : {kId32, kId64, kForeignId}) RegDeleteValueA(approved, id);
+        RegCloseKey(approved);
+      }
     }
     DeleteFileA((TestFolder() + "kvxext.dll").c_str());
     DeleteFileA((TestFolder() + "kvxext64.dll").c_str());
@@ -100,29 +121,33 @@ class ShellExtension : public ::testing::Test {
     for (const char* key : kSharedKeys) {
       EXPECT_EQ(sharedId, ReadText(HKEY_CLASSES_ROOT, key, "")) << key;
     }
-    EXPECT_EQ("Kelvox shell extension", ReadText(HKEY_LOCAL_MACHINE, kApproved, id));
+    EXPECT_EQ("Kelvox shell extension", ReadText(HKEY_LOCAL_MACHINE, kApproved, id, ViewOf(id)));
   }
 
   // Entries 1-3: present exactly when the module file was there.
   static void ExpectClassEntries(const char* id, const char* moduleName, bool present) {
     const std::string classKey = std::string("CLSID\\") + id;
+    const REGSAM view = ViewOf(id);
     if (!present) {
-      EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, classKey));
+      EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, classKey, view));
       return;
     }
-    EXPECT_EQ("Kelvox", ReadText(HKEY_CLASSES_ROOT, classKey, ""));
+    EXPECT_EQ("Kelvox", ReadText(HKEY_CLASSES_ROOT, classKey, "", view));
     EXPECT_EQ(TestFolder() + moduleName,
-              ReadText(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", ""));
+              ReadText(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "", view));
     EXPECT_EQ("Apartment",
-              ReadText(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "ThreadingModel"));
+              ReadText(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "ThreadingModel", view));
   }
 
+  // Nothing of `id` in either view.
   static void ExpectNothingOf(const char* id) {
-    EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, std::string("CLSID\\") + id));
+    for (const REGSAM view : kViews) {
+      EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, std::string("CLSID\\") + id, view));
+      EXPECT_EQ("<missing>", ReadText(HKEY_LOCAL_MACHINE, kApproved, id, view));
+    }
     for (const char* prefix : kOwnPrefixes) {
       EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, std::string(prefix) + id)) << prefix;
     }
-    EXPECT_EQ("<missing>", ReadText(HKEY_LOCAL_MACHINE, kApproved, id));
   }
 
   std::vector<std::unique_ptr<SavedTree>> savedKeys_;
@@ -131,14 +156,21 @@ class ShellExtension : public ::testing::Test {
 };
 
 TEST_F(ShellExtension, EnableWritesEntriesAndClassOnlyWithModule) {
+  const bool wow64 = ThisPlatform() == Platform::Wow64;
   for (const bool moduleThere : {false, true}) {
     SCOPED_TRACE(moduleThere ? "kvxext.dll beside the program" : "no kvxext.dll");
     Clear();
     if (moduleThere) PutModule("kvxext.dll");
     SetShellExtension(Options(true));
     ExpectClassEntries(kId32, "kvxext.dll", moduleThere);
-    ExpectHandlerEntries(kId32, kId32);
-    ExpectNothingOf(kId64);
+    // Under WOW64 the 64-bit module comes second, without its file here.
+    ExpectHandlerEntries(kId32, wow64 ? kId64 : kId32);
+    if (wow64) {
+      ExpectClassEntries(kId64, "kvxext64.dll", false);
+      ExpectHandlerEntries(kId64, kId64);
+    } else {
+      ExpectNothingOf(kId64);
+    }
   }
 }
 
@@ -166,8 +198,7 @@ TEST_F(ShellExtension, DisableRemovesOnlyOwnEntries) {
 }
 
 TEST_F(ShellExtension, UnderWow64BothModulesTheSixtyFourBitLast) {
-  const FakeWow64System wow64(shell_testing::kWow64);
-  ASSERT_TRUE(wow64.Ready());
+  if (ThisPlatform() != Platform::Wow64) GTEST_SKIP() << "not under WOW64";
   PutModule("kvxext64.dll");
   SetShellExtension(Options(true));
   ExpectClassEntries(kId32, "kvxext.dll", false);
