@@ -52,13 +52,13 @@ std::string ReadText(HKEY root, const std::string& path, const char* name, REGSA
 
 // Creates the key when missing and writes one value, through the ANSI calls.
 void WriteRaw(HKEY root, const std::string& path, const char* name, DWORD type,
-              const std::string& bytes);
+              const std::string& bytes, REGSAM view = 0);
 void WriteRawString(HKEY root, const std::string& path, const char* name,
-                    const std::string& text);
+                    const std::string& text, REGSAM view = 0);
 
 // Every key, value name, type and byte of a tree, in the registry's order;
 // "-" when the key does not exist.
-std::string Export(HKEY root, const std::string& path);
+std::string Export(HKEY root, const std::string& path, REGSAM view = 0);
 
 // The ancestors of a key path that do not exist yet; removed again when they
 // are empty, so a restorer also takes back the parents the test made.
@@ -102,7 +102,7 @@ class SavedTree {
 // it was missing, with its key when the key was missing too).
 class SavedValue {
  public:
-  SavedValue(HKEY root, const std::string& path, const std::wstring& name);
+  SavedValue(HKEY root, const std::string& path, const std::wstring& name, REGSAM view = 0);
   ~SavedValue();
   SavedValue(const SavedValue&) = delete;
   SavedValue& operator=(const SavedValue&) = delete;
@@ -111,6 +111,7 @@ class SavedValue {
   HKEY root_;
   std::wstring path_;
   std::wstring name_;
+  REGSAM view_;
   CreatedAncestors ancestors_;
   bool had_ = false;
   StoredValue value_;

@@ -31,8 +31,8 @@ void DeleteTreeBelow(HKEY parent, const std::wstring& name, REGSAM view) {
   DeleteKey(parent, name, view);
 }
 
-void ExportTree(HKEY root, const std::wstring& path, std::string* out) {
-  HKEY key = OpenKey(root, path, KEY_READ);
+void ExportTree(HKEY root, const std::wstring& path, std::string* out, REGSAM view) {
+  HKEY key = OpenKey(root, path, KEY_READ | view);
   if (key == nullptr) return;
   *out += "[" + Ansi(path) + "]\n";
   for (const StoredValue& value : ValuesOf(key)) {
@@ -47,12 +47,12 @@ void ExportTree(HKEY root, const std::wstring& path, std::string* out) {
   }
   const std::vector<std::wstring> children = SubkeyNames(key);
   RegCloseKey(key);
-  for (const std::wstring& child : children) ExportTree(root, path + L"\\" + child, out);
+  for (const std::wstring& child : children) ExportTree(root, path + L"\\" + child, out, view);
 }
 
 bool ReadStored(HKEY root, const std::wstring& path, const std::wstring& name,
-                StoredValue* value) {
-  HKEY key = OpenKey(root, path, KEY_QUERY_VALUE);
+                StoredValue* value, REGSAM view = 0) {
+  HKEY key = OpenKey(root, path, KEY_QUERY_VALUE | view);
   if (key == nullptr) return false;
   DWORD size = 0;
   bool read = RegQueryValueExW(key, name.c_str(), nullptr, &value->type, nullptr, &size) ==
@@ -172,9 +172,9 @@ std::string ReadText(HKEY root, const std::string& path, const char* name, REGSA
 }
 
 void WriteRaw(HKEY root, const std::string& path, const char* name, DWORD type,
-              const std::string& bytes) {
+              const std::string& bytes, REGSAM view) {
   HKEY key;
-  if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+  if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE | view, nullptr, &key, nullptr) !=
       ERROR_SUCCESS) {
     return;
   }
@@ -184,13 +184,13 @@ void WriteRaw(HKEY root, const std::string& path, const char* name, DWORD type,
 }
 
 void WriteRawString(HKEY root, const std::string& path, const char* name,
-                    const std::string& text) {
-  WriteRaw(root, path, name, REG_SZ, text + std::string(1, '\0'));
+                    const std::string& text, REGSAM view) {
+  WriteRaw(root, path, name, REG_SZ, text + std::string(1, '\0'), view);
 }
 
-std::string Export(HKEY root, const std::string& path) {
+std::string Export(HKEY root, const std::string& path, REGSAM view) {
   std::string out;
-  ExportTree(root, Wide(path), &out);
+  ExportTree(root, Wide(path), &out, view);
   return out.empty() ? "-" : out;
 }
 
@@ -250,22 +250,27 @@ void SavedTree::Restore() const {
   ancestors_.RemoveIfEmpty();
 }
 
-SavedValue::SavedValue(HKEY root, const std::string& path, const std::wstring& name)
-    : root_(root), path_(Wide(path)), name_(name), ancestors_(root, path_ + L"\\" + name) {
-  had_ = ReadStored(root_, path_, name_, &value_);
+SavedValue::SavedValue(HKEY root, const std::string& path, const std::wstring& name,
+                       REGSAM view)
+    : root_(root),
+      path_(Wide(path)),
+      name_(name),
+      view_(view),
+      ancestors_(root, path_ + L"\\" + name, view) {
+  had_ = ReadStored(root_, path_, name_, &value_, view_);
 }
 
 SavedValue::~SavedValue() {
   if (had_) {
     HKEY key;
-    if (RegCreateKeyExW(root_, path_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+    if (RegCreateKeyExW(root_, path_.c_str(), 0, nullptr, 0, KEY_WRITE | view_, nullptr, &key,
                         nullptr) == ERROR_SUCCESS) {
       WriteStored(key, value_);
       RegCloseKey(key);
     }
     return;
   }
-  if (HKEY key = OpenKey(root_, path_, KEY_SET_VALUE)) {
+  if (HKEY key = OpenKey(root_, path_, KEY_SET_VALUE | view_)) {
     RegDeleteValueW(key, name_.c_str());
     RegCloseKey(key);
   }

@@ -290,7 +290,9 @@ TEST_P(SetupDialogOk, StoresTheChoicesAndAppliesThem) {
   EXPECT_EQ("Kelvox.REV", ReadText(HKEY_CLASSES_ROOT, ".rev", ""));
 
   // Shell extension.
-  EXPECT_EQ(shell ? kClassId : "<missing>", ReadText(HKEY_CLASSES_ROOT, kShellHandlerKey, ""));
+  // Under WOW64 the 64-bit module is registered last and names the shared keys.
+  const char* handler = ThisPlatform() == Platform::Wow64 ? kSetupClassId64 : kClassId;
+  EXPECT_EQ(shell ? handler : "<missing>", ReadText(HKEY_CLASSES_ROOT, kShellHandlerKey, ""));
   EXPECT_EQ(shell, ReadRaw(HKEY_LOCAL_MACHINE, kApprovedKey, kClassId).present);
 
   // Links and the group folder handed back.

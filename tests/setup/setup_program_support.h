@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/registry_helpers.h"
+#include "common/setup_registry.h"
 #include "common/wine_helpers.h"
 #include "common/wine_settings.h"
 #include "lang/message_section.h"
@@ -58,20 +59,6 @@ inline std::string Volume(int n) {
   return name;
 }
 
-inline std::vector<std::string> ClassesKeys() {
-  std::vector<std::string> keys = {
-      ".rev",
-      "Kelvox",
-      "Kelvox.ZIP",
-      "Kelvox.REV",
-      std::string("CLSID\\") + kId32,
-      std::string("CLSID\\") + kId64,
-      std::string("exefile\\shellex\\PropertySheetHandlers\\") + kId32,
-      std::string("exefile\\shellex\\PropertySheetHandlers\\") + kId64};
-  for (const auto& group : kGroups) keys.insert(keys.end(), group.begin(), group.end());
-  for (int n = 0; n < 100; ++n) keys.push_back(Volume(n));
-  return keys;
-}
 
 // Handler keys other versions may share: given back with their value
 // removed, the key itself stays on purpose.
@@ -305,20 +292,7 @@ class SetupProgramFixture : public ::testing::Test {
     // The links are read through the shell-link object.
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     // Start from nothing of ours: no record of earlier setups, no owners.
-    for (const std::string& key : ClassesKeys()) SaveAndRemove(HKEY_CLASSES_ROOT, key);
-    for (const char* key : kSharedHandlerKeys) SaveAndRemove(HKEY_CLASSES_ROOT, key);
-    SaveAndRemove(HKEY_LOCAL_MACHINE, kAppPathKey);
-    SaveAndRemove(HKEY_LOCAL_MACHINE, kUninstallKey);
-    SaveAndRemove(HKEY_CURRENT_USER, kSettingsKey);
-    for (const char* id : {kId32, kId64}) {
-      values_.push_back(std::make_unique<SavedValue>(HKEY_LOCAL_MACHINE, kApprovedKey, Wide(id)));
-      HKEY key;
-      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedKey, 0, KEY_SET_VALUE, &key) ==
-          ERROR_SUCCESS) {
-        RegDeleteValueA(key, id);
-        RegCloseKey(key);
-      }
-    }
+    registry_ = std::make_unique<SavedSetupRegistry>();
     for (const std::string& place : LinkPlaces()) {
       places_.push_back(std::make_unique<SavedPath>(place));
       ASSERT_TRUE(places_.back()->Valid()) << place;
@@ -332,13 +306,8 @@ class SetupProgramFixture : public ::testing::Test {
         CloseFolderWindow(window);
     }
     places_.clear();
-    values_.clear();
-    saved_.clear();
+    registry_.reset();
     CoUninitialize();
-  }
-  void SaveAndRemove(HKEY root, const std::string& key) {
-    saved_.push_back(std::make_unique<SavedTree>(root, key));
-    RawDeleteTree(root, key);
   }
 
   // Previous owners: a class with a content type and a template file, a bare
@@ -359,17 +328,10 @@ class SetupProgramFixture : public ::testing::Test {
   // extensions (they follow .kvx's previous class) and the shared handler
   // keys (kept, without value).
   static std::string ExportAll() {
-    std::string out;
-    for (const std::string& key : ClassesKeys()) {
-      if (key != ".arj" && key.compare(0, 2, ".k") != 0) {
-        out += Export(HKEY_CLASSES_ROOT, key) + "\n";
-      }
-    }
-    out += Export(HKEY_CLASSES_ROOT, ".kvx") + "\n";
-    for (const char* key : {kAppPathKey, kUninstallKey, kApprovedKey}) {
-      out += Export(HKEY_LOCAL_MACHINE, key) + "\n";
-    }
-    return out + Export(HKEY_CURRENT_USER, kSettingsKey);
+    return SavedSetupRegistry::Export([](const SetupKey& key) {
+      return key.path == ".arj" || (key.path.compare(0, 2, ".k") == 0 && key.path != ".kvx") ||
+             IsSharedHandlerKey(key);
+    });
   }
 
   static RunResult SilentSetup(const Installation& installation) {
@@ -437,8 +399,7 @@ class SetupProgramFixture : public ::testing::Test {
     EXPECT_EQ(expectedNew, NewNames(commonBefore, commonPrograms));
   }
 
-  std::vector<std::unique_ptr<SavedTree>> saved_;
-  std::vector<std::unique_ptr<SavedValue>> values_;
+  std::unique_ptr<SavedSetupRegistry> registry_;
   std::vector<std::unique_ptr<SavedPath>> places_;
   std::vector<HWND> windowsBefore_;
   // Saved links would otherwise be copied into the host's menus.

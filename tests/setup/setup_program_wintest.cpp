@@ -114,7 +114,9 @@ TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
   ExpectText(HKEY_CLASSES_ROOT, ".rev", "", "Kelvox.REV");
 
   // The shell extension: the class of the module beside the program, its
-  // handlers; a 64-bit program has no WOW64 and no second module.
+  // handlers. Under WOW64 the 64-bit module comes last, without a class here
+  // (no kvxext64.dll beside the program), and the shared keys name it.
+  const char* handler = ThisPlatform() == Platform::Wow64 ? kId64 : kId32;
   const std::string classKey = std::string("CLSID\\") + kId32;
   ExpectText(HKEY_CLASSES_ROOT, classKey, "", "Kelvox");
   ExpectText(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "", installation / "kvxext.dll");
@@ -124,9 +126,9 @@ TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
     ExpectText(HKEY_CLASSES_ROOT, prefix + std::string(kId32), "", "");
   }
   for (const char* key : {"Kelvox\\shellex\\DropHandler", "Kelvox.ZIP\\shellex\\DropHandler"}) {
-    ExpectText(HKEY_CLASSES_ROOT, key, "", kId32);
+    ExpectText(HKEY_CLASSES_ROOT, key, "", handler);
   }
-  for (const char* key : kSharedHandlerKeys) ExpectText(HKEY_CLASSES_ROOT, key, "", kId32);
+  for (const char* key : kSharedHandlerKeys) ExpectText(HKEY_CLASSES_ROOT, key, "", handler);
   ExpectText(HKEY_LOCAL_MACHINE, kApprovedKey, kId32, "Kelvox shell extension");
 
   // The application path (a path, read unquoted) and the uninstall entry.
@@ -294,6 +296,79 @@ TEST_F(SetupProgram, UninstallEntryServesTheProgramListAndPackageManagers) {
   ASSERT_TRUE(installation.WaitForScript());
   EXPECT_FALSE(Exists(installation.Folder()));
   EXPECT_FALSE(RawKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+}
+
+// The shipped 32-bit program on 64-bit Windows: each entry where the
+// program that needs it looks. A 64-bit Explorer, the Run dialog and
+// ShellExecuteEx of 64-bit processes read the 64-bit view; the shared keys
+// (Software\Classes but CLSID, the application path) are the same in both.
+// The class keys and approvals are redirected: each module's in its
+// shell's view, and only there. The uninstall entry is redirected too, and
+// the installed-programs list reads both views: one entry, in the 32-bit view.
+TEST_F(SetupProgram, UnderWow64EveryEntryIsWhereItsReaderLooks) {
+  if (ThisPlatform() != Platform::Wow64) GTEST_SKIP() << "not under WOW64";
+  const Installation installation("setup-wow64", "Program Files (x86)\\Kelvox", false);
+  CopyFileA((TestFolder() + "kvxmarker.exe").c_str(), (installation / "kvxext64.dll").c_str(),
+            FALSE);
+  ExpectEndedByItself(SilentSetup(installation));
+
+  const REGSAM k32 = KEY_WOW64_32KEY;
+  const REGSAM k64 = KEY_WOW64_64KEY;
+  const std::string id32 = std::string("CLSID\\") + kId32;
+  const std::string id64 = std::string("CLSID\\") + kId64;
+  const std::string command = Quoted(installation / "Kelvox.exe") + " \"%1\"";
+  struct Entry {
+    const char* what;
+    HKEY root;
+    std::string key;
+    const char* name;
+    std::string in32;  // as read in the 32-bit view
+    std::string in64;  // as read in the 64-bit view
+  };
+  const Entry entries[] = {
+      {"association", HKEY_CLASSES_ROOT, ".zip", "", "Kelvox.ZIP", "Kelvox.ZIP"},
+      {"new-file template", HKEY_CLASSES_ROOT, ".kvx\\ShellNew", "FileName",
+       installation / "kvxnew.dat", installation / "kvxnew.dat"},
+      {"file type", HKEY_CLASSES_ROOT, "Kelvox\\shell\\open\\command", "", command, command},
+      {"recovery volume", HKEY_CLASSES_ROOT, ".rev", "", "Kelvox.REV", "Kelvox.REV"},
+      {"32-bit class", HKEY_CLASSES_ROOT, id32 + "\\InProcServer32", "",
+       installation / "kvxext.dll", "<missing>"},
+      {"64-bit class", HKEY_CLASSES_ROOT, id64 + "\\InProcServer32", "", "<missing>",
+       installation / "kvxext64.dll"},
+      {"32-bit approval", HKEY_LOCAL_MACHINE, kApprovedKey, kId32, "Kelvox shell extension",
+       "<missing>"},
+      {"64-bit approval", HKEY_LOCAL_MACHINE, kApprovedKey, kId64, "<missing>",
+       "Kelvox shell extension"},
+      {"context menu handler", HKEY_CLASSES_ROOT, kSharedHandlerKeys[0], "", kId64, kId64},
+      {"drop handler", HKEY_CLASSES_ROOT, "Kelvox\\shellex\\DropHandler", "", kId64, kId64},
+      {"32-bit property sheet on programs", HKEY_CLASSES_ROOT,
+       std::string("exefile\\shellex\\PropertySheetHandlers\\") + kId32, "", "", ""},
+      {"64-bit property sheet on programs", HKEY_CLASSES_ROOT,
+       std::string("exefile\\shellex\\PropertySheetHandlers\\") + kId64, "", "", ""},
+      {"application path", HKEY_LOCAL_MACHINE, kAppPathKey, "", installation / "Kelvox.exe",
+       installation / "Kelvox.exe"},
+      {"application folder", HKEY_LOCAL_MACHINE, kAppPathKey, "Path", installation.Folder(),
+       installation.Folder()},
+      {"uninstall entry", HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString",
+       Quoted(installation.Program()), "<missing>"},
+  };
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.what);
+    EXPECT_EQ(entry.in32, ReadText(entry.root, entry.key, entry.name, k32));
+    EXPECT_EQ(entry.in64, ReadText(entry.root, entry.key, entry.name, k64));
+  }
+
+  // The uninstall gives all of it back, in both views.
+  const RunResult uninstall = RunProgram(installation, " /s", 60000);
+  EXPECT_EQ(0, uninstall.exitCode);
+  ASSERT_TRUE(installation.WaitForScript());
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.what);
+    for (const REGSAM view : {k32, k64}) {
+      const std::string left = ReadText(entry.root, entry.key, entry.name, view);
+      EXPECT_EQ("<missing>", left) << (view == k32 ? "32-bit view" : "64-bit view");
+    }
+  }
 }
 
 TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {

@@ -17,6 +17,7 @@
 
 #include "common/dialog_driver_win.h"
 #include "common/registry_helpers.h"
+#include "common/setup_registry.h"
 #include "common/wine_settings.h"
 #include "common/wine_helpers.h"
 #include "resources/resource_ids.h"
@@ -166,29 +167,6 @@ inline std::vector<std::string> TemplateFiles() {
   return {TestFolder() + "kvxnew.dat", TestFolder() + "zipnew.dat"};
 }
 
-// The keys of HKEY_CLASSES_ROOT that setup may write.
-inline std::vector<std::string> ClassesKeys() {
-  std::vector<std::string> keys = {"Kelvox", "Kelvox.ZIP", "Kelvox.REV", ".rev",
-                                   std::string("CLSID\\") + kClassId,
-                                   "CLSID\\{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F64}",
-                                   std::string("exefile\\shellex\\PropertySheetHandlers\\") + kClassId,
-                                   kShellHandlerKey,
-                                   "Folder\\shellex\\ContextMenuHandlers\\Kelvox",
-                                   "Folder\\shellex\\DragDropHandlers\\Kelvox",
-                                   "Drive\\shellex\\DragDropHandlers\\Kelvox",
-                                   "Directory\\shellex\\ContextMenuHandlers\\Kelvox",
-                                   "Directory\\shellex\\DragDropHandlers\\Kelvox"};
-  for (const GroupExtension& entry : kGroupExtensions) keys.push_back(entry.extension);
-  for (int n = 0; n < 100; ++n) {
-    char name[8];
-    std::snprintf(name, sizeof(name), ".k%02d", n);
-    keys.push_back(name);
-  }
-  return keys;
-}
-
-inline std::vector<std::string> MachineKeys() { return {kAppPathKey, kUninstallKey, kApprovedKey}; }
-
 // A file or folder as the export shows it: missing, or its names and bytes.
 inline std::string DescribePath(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -208,37 +186,18 @@ inline std::string DescribePath(const std::string& path) {
   return out;
 }
 
-// Everything setup may change outside the product settings key, captured at
-// construction and cleared, so that the test starts from a system that setup
-// never touched; all of it is put back at the end.
+// Everything setup may change, captured at construction and cleared, so that
+// the test starts from a system that setup never touched; all of it is put
+// back at the end.
 class SetupSystemState {
  public:
   SetupSystemState() {
-    for (const std::string& key : ClassesKeys()) {
-      keys_.push_back(std::make_unique<SavedTree>(HKEY_CLASSES_ROOT, key));
-      RawDeleteTree(HKEY_CLASSES_ROOT, key);
-    }
-    for (const std::string& key : MachineKeys()) {
-      keys_.push_back(std::make_unique<SavedTree>(HKEY_LOCAL_MACHINE, key));
-    }
-    RawDeleteTree(HKEY_LOCAL_MACHINE, kAppPathKey);
-    RawDeleteTree(HKEY_LOCAL_MACHINE, kUninstallKey);
-    // The approval list belongs to every shell extension: only our value goes.
-    HKEY approved;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedKey, 0, KEY_SET_VALUE, &approved) ==
-        ERROR_SUCCESS) {
-      RegDeleteValueA(approved, kClassId);
-      RegCloseKey(approved);
-    }
     for (const std::string& path : FilePaths()) {
       files_.push_back(std::make_unique<SavedPath>(path));
       Clear(path);
     }
   }
-  ~SetupSystemState() {
-    files_.clear();
-    keys_.clear();
-  }
+  ~SetupSystemState() { files_.clear(); }
   SetupSystemState(const SetupSystemState&) = delete;
   SetupSystemState& operator=(const SetupSystemState&) = delete;
 
@@ -252,9 +211,9 @@ class SetupSystemState {
 
   // Every key and file of the state, to compare before and after.
   std::string Export() const {
-    std::string out;
-    for (const std::string& key : ClassesKeys()) out += testing_support::Export(HKEY_CLASSES_ROOT, key) + "\n";
-    for (const std::string& key : MachineKeys()) out += testing_support::Export(HKEY_LOCAL_MACHINE, key) + "\n";
+    // The settings key is the dialogs' to change.
+    std::string out = SavedSetupRegistry::Export(
+        [](const SetupKey& key) { return key.root == HKEY_CURRENT_USER; });
     for (const std::string& path : FilePaths()) out += DescribePath(path);
     return out;
   }
@@ -275,8 +234,8 @@ class SetupSystemState {
     }
   }
 
+  SavedSetupRegistry registry_;
   LinkPlaces links_;
-  std::vector<std::unique_ptr<SavedTree>> keys_;
   std::vector<std::unique_ptr<SavedPath>> files_;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/registry_helpers.h"
+#include "common/setup_registry.h"
 #include "common/wine_helpers.h"
 #include "common/wine_settings.h"
 #include "setup/setup_options.h"
@@ -28,35 +29,7 @@ using namespace uninstall_testing;
 
 namespace {
 
-std::vector<std::string> ClassesKeys() {
-  std::vector<std::string> keys = {
-      ".kvx", ".zip", ".cab", ".arj", ".lzh", ".lha", ".ace", ".7z", ".tar", ".gz", ".tgz",
-      ".uue", ".xxe", ".uu", ".bz2", ".tbz2", ".bz", ".tbz", ".jar", ".iso", ".z", ".taz",
-      ".rev", "Kelvox", "Kelvox.ZIP", "Kelvox.REV",
-      "CLSID\\{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F30}",
-      "CLSID\\{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F64}",
-      "exefile\\shellex\\PropertySheetHandlers\\{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F30}"};
-  for (int n = 0; n < 100; ++n) {
-    char name[8];
-    std::snprintf(name, sizeof(name), ".k%02d", n);
-    keys.push_back(name);
-  }
-  return keys;
-}
-
-// Handler keys that other versions may share: the shell extension leaves them
-// in place with their value removed.
-const char* const kSharedHandlerKeys[] = {
-    "*\\shellex\\ContextMenuHandlers\\Kelvox", "Folder\\shellex\\ContextMenuHandlers\\Kelvox",
-    "Folder\\shellex\\DragDropHandlers\\Kelvox", "Drive\\shellex\\DragDropHandlers\\Kelvox",
-    "Directory\\shellex\\ContextMenuHandlers\\Kelvox",
-    "Directory\\shellex\\DragDropHandlers\\Kelvox"};
-
-const char* const kMachineKeys[] = {
-    "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver",
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved"};
-const char kSettingsKey[] = "Software\\Kelvox";
+const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe";
 
 std::string SpecialFolder(int id) {
   char path[MAX_PATH] = "";
@@ -87,12 +60,7 @@ class Cleanup : public ::testing::Test {
     // The links are written through the shell-link COM object.
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     ASSERT_TRUE(noMenuBuilder_.Ready());
-    for (const std::string& key : ClassesKeys()) Save(HKEY_CLASSES_ROOT, key);
-    for (const char* key : kSharedHandlerKeys) Save(HKEY_CLASSES_ROOT, key);
-    for (const char* key : kMachineKeys) {
-      saved_.push_back(std::make_unique<SavedTree>(HKEY_LOCAL_MACHINE, key));
-    }
-    Save(HKEY_CURRENT_USER, kSettingsKey);
+    registry_ = std::make_unique<SavedSetupRegistry>();
     for (const Link& link : Links()) {
       ASSERT_FALSE(link.folder.empty()) << "a special folder the shell does not name";
       files_.push_back(std::make_unique<SavedPath>(link.path));
@@ -104,20 +72,16 @@ class Cleanup : public ::testing::Test {
       DeleteFileA((TestFolder() + name).c_str());
     }
   }
-  void TearDown() override { CoUninitialize(); }
-  void Save(HKEY root, const std::string& key) {
-    saved_.push_back(std::make_unique<SavedTree>(root, key));
-    RawDeleteTree(root, key);
+  void TearDown() override {
+    registry_.reset();
+    CoUninitialize();
   }
-  static std::string ExportAll() {
-    std::string out;
-    for (const std::string& key : ClassesKeys()) out += Export(HKEY_CLASSES_ROOT, key) + "\n";
-    for (const char* key : kMachineKeys) out += Export(HKEY_LOCAL_MACHINE, key) + "\n";
-    return out + Export(HKEY_CURRENT_USER, kSettingsKey);
-  }
+  // All but the shared handler keys, which are given back without their value.
+  static std::string ExportAll() { return SavedSetupRegistry::Export(IsSharedHandlerKey); }
   static void ExpectSharedHandlerKeysEmpty() {
-    for (const char* key : kSharedHandlerKeys) {
-      EXPECT_EQ("[" + std::string(key) + "]\n", Export(HKEY_CLASSES_ROOT, key)) << "kept, empty";
+    for (const SetupKey& key : SetupKeys()) {
+      if (!IsSharedHandlerKey(key)) continue;
+      EXPECT_EQ("[" + key.path + "]\n", Export(HKEY_CLASSES_ROOT, key.path)) << "kept, empty";
     }
   }
   static void UninstallSilently(const char* name) {
@@ -128,7 +92,7 @@ class Cleanup : public ::testing::Test {
   }
 
   NoMenuBuilder noMenuBuilder_;
-  std::vector<std::unique_ptr<SavedTree>> saved_;
+  std::unique_ptr<SavedSetupRegistry> registry_;
   std::vector<std::unique_ptr<SavedPath>> files_;
 };
 
@@ -156,7 +120,7 @@ TEST_F(Cleanup, GivesBackEverythingSetupDidAndASecondRunChangesNothing) {
   ASSERT_EQ("Kelvox.ZIP", std::string(ReadRaw(HKEY_CLASSES_ROOT, ".zip", "").bytes.c_str()));
   ASSERT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, "Kelvox\\shell\\open\\command"));
   ASSERT_TRUE(RawKeyExists(HKEY_CURRENT_USER, "Software\\Kelvox\\Setup\\.zip"));
-  ASSERT_TRUE(RawKeyExists(HKEY_LOCAL_MACHINE, kMachineKeys[0]));
+  ASSERT_TRUE(RawKeyExists(HKEY_LOCAL_MACHINE, kAppPathKey));
   for (const Link& link : Links()) EXPECT_TRUE(Exists(link.path)) << link.path;
 
   UninstallSilently("cleanup-first");
