@@ -583,7 +583,12 @@ wstring ProgramOf(const wstring& command) {
 }
 
 int RunUninstall() {
-  const Value stored = Read(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString");
+  // The installed-programs list reads both registry views: a 32-bit
+  // program's entry is in the 32-bit one.
+  Value stored = Read(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", KEY_WOW64_64KEY);
+  if (!stored.present) {
+    stored = Read(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", KEY_WOW64_32KEY);
+  }
   if (!stored.present) {
     Print(L"kvxdemo: there is no UninstallString under HKLM\\" + wstring(kUninstallKey));
     return 1;
@@ -822,11 +827,13 @@ void ShellExtension(const wstring& folder) {
                  DefaultCell(HKEY_CLASSES_ROOT, server, view.view),
                  Show(Read(HKEY_CLASSES_ROOT, server, L"ThreadingModel", view.view))});
       const Value module = Read(HKEY_CLASSES_ROOT, server, L"", view.view);
-      if (module.present) modules.push_back(Text(module));
+      const REGSAM own = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+      if (module.present && view.view == own) modules.push_back(Text(module));
     }
   }
   table.Print(L"  ");
-  // The stand-in module, asked as a shell would ask it.
+  // The stand-in modules of this process's size, asked as a shell would ask
+  // them (the other size does not load here; a shell of that size loads it).
   for (const wstring& module : modules) {
     HMODULE library = LoadLibraryW(module.c_str());
     if (library == nullptr) {
@@ -880,13 +887,48 @@ void ShellExtension(const wstring& folder) {
     const Value value = Read(HKEY_CLASSES_ROOT, key, L"");
     handlers.Add({key, value.present ? Show(value) : L"(key, no default value)"});
   }
-  for (const wchar_t* id : {kId32, kId64}) {
-    handlers.Add({L"HKLM\\...\\Shell Extensions\\Approved  " + wstring(id),
-                  Show(Read(HKEY_LOCAL_MACHINE, kApprovedKey, id))});
-  }
   handlers.Print(L"  ");
   Print(L"  (no key: " + Number(absent) + L" more of the " + Number(keys.size()) +
         L" handler keys looked for)");
+}
+
+// What a 64-bit program (Explorer, the Run dialog, a 64-bit installer) and a
+// 32-bit one read of each kind of entry: the keys under Software\Classes
+// (but CLSID) and the application path are one key in both views; the class
+// keys, the approvals and the uninstall entry are kept apart.
+void RegistryViews() {
+  Heading(L"Where each entry lands: the 64-bit and the 32-bit registry view");
+  const wstring command = L"Kelvox\\shell\\open\\command";
+  const struct {
+    const wchar_t* what;
+    HKEY root;
+    wstring key;
+    const wchar_t* name;
+  } entries[] = {
+      {L".zip association (HKCR)", HKEY_CLASSES_ROOT, L".zip", L""},
+      {L"file type command (HKCR)", HKEY_CLASSES_ROOT, command, L""},
+      {L"context menu handler (HKCR)", HKEY_CLASSES_ROOT, L"*\\shellex\\ContextMenuHandlers\\Kelvox", L""},
+      {L"32-bit module class (HKCR\\CLSID)", HKEY_CLASSES_ROOT,
+       wstring(L"CLSID\\") + kId32 + L"\\InprocServer32", L""},
+      {L"64-bit module class (HKCR\\CLSID)", HKEY_CLASSES_ROOT,
+       wstring(L"CLSID\\") + kId64 + L"\\InprocServer32", L""},
+      {L"32-bit module approval (HKLM)", HKEY_LOCAL_MACHINE, kApprovedKey, kId32},
+      {L"64-bit module approval (HKLM)", HKEY_LOCAL_MACHINE, kApprovedKey, kId64},
+      {L"application path (HKLM)", HKEY_LOCAL_MACHINE, kAppPathKey, L""},
+      {L"uninstall entry (HKLM)", HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"},
+  };
+  Table table;
+  table.Add({L"entry", L"64-bit view", L"32-bit view"});
+  for (const auto& entry : entries) {
+    const Value in64 = Read(entry.root, entry.key, entry.name, KEY_WOW64_64KEY);
+    const Value in32 = Read(entry.root, entry.key, entry.name, KEY_WOW64_32KEY);
+    table.Add({entry.what, in64.present ? Show(in64) : L"-", in32.present ? Show(in32) : L"-"});
+  }
+  table.Print(L"  ");
+  if (sizeof(void*) == 8) {
+    Print(L"  (read by a 64-bit process, to which Wine shows no shared key through the 32-bit "
+          L"view; a 32-bit program sees them)");
+  }
 }
 
 void KeyValues(const wstring& title, HKEY root, const wstring& key) {
@@ -1018,11 +1060,18 @@ void CheckAfter(const wstring& folder) {
     for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
       clsid &= !HasKey(HKEY_CLASSES_ROOT, wstring(L"CLSID\\") + id, view);
     }
-    clsid &= !Read(HKEY_LOCAL_MACHINE, kApprovedKey, id).present;
   }
-  Check(clsid, L"shell extension unregistered in both views, approval removed");
-  Check(!HasKey(HKEY_LOCAL_MACHINE, kAppPathKey), L"application path removed");
-  Check(!HasKey(HKEY_LOCAL_MACHINE, kUninstallKey), L"uninstall entry removed");
+  bool approvals = true, appPath = true, entry = true;
+  for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    for (const wchar_t* id : {kId32, kId64}) {
+      approvals &= !Read(HKEY_LOCAL_MACHINE, kApprovedKey, id, view).present;
+    }
+    appPath &= !HasKey(HKEY_LOCAL_MACHINE, kAppPathKey, view);
+    entry &= !HasKey(HKEY_LOCAL_MACHINE, kUninstallKey, view);
+  }
+  Check(clsid && approvals, L"shell extension unregistered and its approvals removed, in both views");
+  Check(appPath, L"application path removed (both views)");
+  Check(entry, L"uninstall entry removed (both views)");
   Check(!HasKey(HKEY_CURRENT_USER, kSettingsKey),
         L"HKCU\\Software\\Kelvox (options, saved owners) removed");
   Check(!Exists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + L"\\Kelvox.lnk") &&
@@ -1052,6 +1101,7 @@ int Report(Stage stage, const wstring& folder) {
   if (stage != Stage::Before) {
     FileTypes();
     ShellExtension(folder);
+    RegistryViews();
     KeyValues(L"Application path: HKLM\\" + wstring(kAppPathKey), HKEY_LOCAL_MACHINE, kAppPathKey);
     KeyValues(L"Uninstall entry: HKLM\\" + wstring(kUninstallKey), HKEY_LOCAL_MACHINE,
               kUninstallKey);
