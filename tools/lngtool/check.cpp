@@ -10,7 +10,7 @@
 #include "support/paths.h"
 #include "support/text.h"
 #include "tools/lngtool/code_page.h"
-#include "uninstall/uninstall_list.h"
+#include "support/uninstall_list.h"
 
 namespace lngtool {
 
@@ -229,130 +229,177 @@ std::map<std::string, std::string> EntriesByKey(const LanguageFile& file) {
   return entries;
 }
 
-std::vector<Finding> CheckLanguageFile(const LanguageFile& file, const Catalogue& catalogue,
-                                       int codePage, bool fromComments) {
-  const LeadBytesScope leadBytes(codePage);
-  std::vector<Finding> findings;
-  auto report = [&](int line, const std::string& message) { findings.push_back({line, message}); };
+namespace {
 
-  if (!file.hasMarker) {
-    report(0, "no message section: the line ***messages*** is missing, lies beyond the first " +
-                  std::to_string(config::kMarkerBlockCount *
-                                 (config::kMarkerBlockSize - config::kMarkerOverlap)) +
-                  " bytes, or is in the last 16 bytes of the file (end it with a line end)");
-  }
-  if (file.nulLine)
-    report(file.nulLine, "a NUL byte ends the message section here; the rest is not read");
+// One check of a language file against the program's texts, step by step.
+class FileCheck {
+ public:
+  FileCheck(const LanguageFile& file, const Catalogue& catalogue, int codePage, bool fromComments)
+      : file_(file), catalogue_(catalogue), codePage_(codePage), fromComments_(fromComments) {}
 
-  std::map<std::string, int> firstLine;
-  std::set<std::string> duplicated;
-  for (const FileLine& line : file.lines) {
-    EntryLine entry;
-    std::string problem;
-    if (line.place == LinePlace::InSection &&
-        ClassifyLine(line.text, &entry, &problem) == LineKind::Entry &&
-        !firstLine.emplace(entry.key, line.number).second)
-      duplicated.insert(entry.key);
+  std::vector<Finding> Run() {
+    CheckWholeFile();
+    CollectKeys();
+    for (const FileLine& line : file_.lines) CheckLine(line);
+    std::stable_sort(findings_.begin(), findings_.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return findings_;
   }
 
-  // Keys of the source comments right above the next entry.
-  std::map<std::string, int> commentKeys;
-  for (const FileLine& line : file.lines) {
+ private:
+  void Report(int line, const std::string& message) { findings_.push_back({line, message}); }
+
+  // What keeps the program from reading the section at all, or past a point.
+  void CheckWholeFile() {
+    if (!file_.hasMarker) {
+      Report(0, "no message section: the line ***messages*** is missing, lies beyond the first " +
+                    std::to_string(config::kMarkerBlockCount *
+                                   (config::kMarkerBlockSize - config::kMarkerOverlap)) +
+                    " bytes, or is in the last 16 bytes of the file (end it with a line end)");
+    }
+    if (file_.nulLine)
+      Report(file_.nulLine, "a NUL byte ends the message section here; the rest is not read");
+  }
+
+  // Each key's first line in the section, and the keys given more than once.
+  void CollectKeys() {
+    for (const FileLine& line : file_.lines) {
+      EntryLine entry;
+      std::string problem;
+      if (line.place == LinePlace::InSection &&
+          ClassifyLine(line.text, &entry, &problem) == LineKind::Entry &&
+          !firstLine_.emplace(entry.key, line.number).second)
+        duplicated_.insert(entry.key);
+    }
+  }
+
+  void CheckLine(const FileLine& line) {
     EntryLine entry;
     std::string problem;
     const LineKind kind = ClassifyLine(line.text, &entry, &problem);
     if (line.place != LinePlace::InSection) {
-      // Cut or unread lines need not be whole entries to be meant as ones.
-      const bool meant = line.raw.size() > 8 && line.raw[8] == '=' &&
-                         std::all_of(line.raw.begin(), line.raw.begin() + 8, IsHexDigit);
-      if (!meant) continue;
-      switch (line.place) {
-        case LinePlace::BeforeSection:
-          // Without a marker the one finding above says it all.
-          if (file.hasMarker)
-            report(line.number, "entry before the ***messages*** line: the program ignores it");
-          break;
-        case LinePlace::CutOff:
-          report(line.number, file.nulLine ? "entry cut by a NUL byte: the program reads it only "
-                                             "up to there"
-                                           : "entry cut by the end of the " +
-                                                 std::to_string(config::kSectionSize) +
-                                                 " bytes the program reads of the message section");
-          break;
-        default:
-          report(line.number, file.nulLine
-                                  ? "entry after a NUL byte: the program does not read it"
-                                  : "entry beyond the " + std::to_string(config::kSectionSize) +
-                                        " bytes the program reads of the message section");
-          break;
-      }
-      continue;
+      CheckUnreadLine(line);
+      return;
     }
     if (kind == LineKind::Comment) {
-      TextKind textKind;
-      std::string context;
-      std::string text;
-      TextUse use;
-      if (ParseSourceComment(line.text, &textKind, &context, &text, &use)) {
-        char key[16];
-        MakeKey(key, text.c_str(), context.empty() ? nullptr : context.c_str(), textKind);
-        commentKeys.emplace(key, line.number);
-      }
-      continue;
+      RememberSourceComment(line);
+      return;
     }
-    if (kind == LineKind::Blank || kind == LineKind::SectionLine) continue;
+    if (kind == LineKind::Blank || kind == LineKind::SectionLine) return;
     if (HasSwallowedTrailByte(line.raw))
-      report(line.number,
+      Report(line.number,
              "a double-byte character ends in a backslash that the program reads as "
              "an escape with the next character; write that backslash doubled");
     if (kind == LineKind::Malformed) {
-      report(line.number, problem);
-      commentKeys.clear();
-      continue;
+      Report(line.number, problem);
+      commentKeys_.clear();
+      return;
     }
+    const std::map<std::string, int> above = std::move(commentKeys_);
+    commentKeys_.clear();
+    CheckEntry(line, entry, above);
+  }
 
-    const std::map<std::string, int> above = std::move(commentKeys);
-    commentKeys.clear();
-    if (duplicated.count(entry.key) && firstLine[entry.key] != line.number)
-      report(line.number, "duplicate key " + entry.key + ", first on line " +
-                              std::to_string(firstLine[entry.key]) +
+  // A line the program never reads, or reads only in part: worth a word
+  // when it was meant as an entry (cut or unread lines need not be whole
+  // entries to be meant as ones).
+  void CheckUnreadLine(const FileLine& line) {
+    const bool meant = line.raw.size() > 8 && line.raw[8] == '=' &&
+                       std::all_of(line.raw.begin(), line.raw.begin() + 8, IsHexDigit);
+    if (!meant) return;
+    switch (line.place) {
+      case LinePlace::BeforeSection:
+        // Without a marker the whole-file finding says it all.
+        if (file_.hasMarker)
+          Report(line.number, "entry before the ***messages*** line: the program ignores it");
+        break;
+      case LinePlace::CutOff:
+        Report(line.number, file_.nulLine ? "entry cut by a NUL byte: the program reads it only "
+                                            "up to there"
+                                          : "entry cut by the end of the " +
+                                                std::to_string(config::kSectionSize) +
+                                                " bytes the program reads of the message section");
+        break;
+      default:
+        Report(line.number, file_.nulLine
+                                ? "entry after a NUL byte: the program does not read it"
+                                : "entry beyond the " + std::to_string(config::kSectionSize) +
+                                      " bytes the program reads of the message section");
+        break;
+    }
+  }
+
+  // The key of a source comment, for the entry right below it.
+  void RememberSourceComment(const FileLine& line) {
+    TextKind textKind;
+    std::string context;
+    std::string text;
+    TextUse use;
+    if (ParseSourceComment(line.text, &textKind, &context, &text, &use)) {
+      char key[16];
+      MakeKey(key, text.c_str(), context.empty() ? nullptr : context.c_str(), textKind);
+      commentKeys_.emplace(key, line.number);
+    }
+  }
+
+  // `above`: the keys of the source comments right above the entry.
+  void CheckEntry(const FileLine& line, const EntryLine& entry,
+                  const std::map<std::string, int>& above) {
+    if (duplicated_.count(entry.key) && firstLine_[entry.key] != line.number)
+      Report(line.number, "duplicate key " + entry.key + ", first on line " +
+                              std::to_string(firstLine_[entry.key]) +
                               ": the program takes either translation");
-    const ProgramText* text = catalogue.Find(entry.key);
+    const ProgramText* text = catalogue_.Find(entry.key);
     if (!text) {
-      report(line.number, "unknown key " + entry.key +
-                              (fromComments ? ": no source comment of this file has it (check "
-                                              "against the program to be sure)"
-                                            : ": no text of the program has it"));
-      continue;
+      Report(line.number, "unknown key " + entry.key +
+                              (fromComments_ ? ": no source comment of this file has it (check "
+                                               "against the program to be sure)"
+                                             : ": no text of the program has it"));
+      return;
     }
     if (!above.empty() && !above.count(entry.key)) {
       int nearest = 0;
       for (const auto& comment : above) nearest = std::max(nearest, comment.second);
-      report(line.number, "the key " + entry.key +
+      Report(line.number, "the key " + entry.key +
                               " is not that of the source text above it (line " +
                               std::to_string(nearest) + ")");
     }
     std::vector<std::string> problems;
-    for (const TextUse& use : text->uses) CheckUse(use, entry.translation, codePage, &problems);
-    for (const std::string& p : problems) report(line.number, p);
-
-    // What the program itself makes of the entry, when nothing else competes
-    // for the key: it differs for a last line without a line end.
-    if (!duplicated.count(entry.key) && file.section) {
-      std::vector<char> read(static_cast<size_t>(config::kSectionSize + config::kSectionSlack));
-      file.section->TranslateText(read.data(), static_cast<int>(read.size()), text->text.c_str(),
-                                  text->context.empty() ? nullptr : text->context.c_str(),
-                                  text->kind);
-      if (entry.translation != read.data())
-        report(line.number, "the program reads this translation as " +
-                                Quote(read.data(), codePage) +
-                                " (the last line, without a line end, is read up to " +
-                                std::to_string(config::kLastLineSpan) + " bytes)");
-    }
+    for (const TextUse& use : text->uses) CheckUse(use, entry.translation, codePage_, &problems);
+    for (const std::string& p : problems) Report(line.number, p);
+    CheckProgramReading(line, entry, *text);
   }
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
-  return findings;
+
+  // What the program itself makes of the entry, when nothing else competes
+  // for the key: it differs for a last line without a line end.
+  void CheckProgramReading(const FileLine& line, const EntryLine& entry, const ProgramText& text) {
+    if (duplicated_.count(entry.key) || !file_.section) return;
+    std::vector<char> read(static_cast<size_t>(config::kSectionSize + config::kSectionSlack));
+    file_.section->TranslateText(read.data(), static_cast<int>(read.size()), text.text.c_str(),
+                                 text.context.empty() ? nullptr : text.context.c_str(), text.kind);
+    if (entry.translation != read.data())
+      Report(line.number, "the program reads this translation as " +
+                              Quote(read.data(), codePage_) +
+                              " (the last line, without a line end, is read up to " +
+                              std::to_string(config::kLastLineSpan) + " bytes)");
+  }
+
+  const LanguageFile& file_;
+  const Catalogue& catalogue_;
+  const int codePage_;
+  const bool fromComments_;
+  std::vector<Finding> findings_;
+  std::map<std::string, int> firstLine_;
+  std::set<std::string> duplicated_;
+  std::map<std::string, int> commentKeys_;
+};
+
+}  // namespace
+
+std::vector<Finding> CheckLanguageFile(const LanguageFile& file, const Catalogue& catalogue,
+                                       int codePage, bool fromComments) {
+  const LeadBytesScope leadBytes(codePage);
+  return FileCheck(file, catalogue, codePage, fromComments).Run();
 }
 
 }  // namespace lngtool
