@@ -30,6 +30,8 @@ target_link_libraries(native_tests PRIVATE lngtool_core)
 target_compile_definitions(native_tests PRIVATE KVX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 add_test(NAME native_tests COMMAND native_tests)
+# Includes only go down the layers the README lists.
+add_test(NAME layers COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-layers ${CMAKE_SOURCE_DIR})
 set_tests_properties(native_tests PROPERTIES
     ENVIRONMENT "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 

@@ -22,7 +22,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "support/config.h"
-#include "uninstall/uninstall_list.h"
+#include "support/uninstall_list.h"
 
 namespace {
 

@@ -3,13 +3,6 @@
 
 #include <windows.h>
 
-#include "support/config.h"
-
-extern bool SilentMode;
-extern HICON ProgramIcon;
-extern HFONT DialogBoldFont;
-extern char ProgramGroupFolder[config::kPathSize];
-
 // Runs the program for the argument text (the command line without the
 // program's name); returns the exit code, always 0.
 int ProgramMain(HINSTANCE instance, const char* arguments);

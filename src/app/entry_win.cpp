@@ -12,13 +12,15 @@
 #include "support/handles.h"
 #include "uninstall/uninstall.h"
 #include "support/program_path.h"
+#include "support/product.h"
 
+namespace {
+
+// Program-wide state the entry function creates, handed to the jobs.
 bool SilentMode = false;
 HICON ProgramIcon = nullptr;
 HFONT DialogBoldFont = nullptr;
 char ProgramGroupFolder[config::kPathSize] = "";
-
-namespace {
 
 class ProgramSwitchActions final : public SwitchActions {
  public:
@@ -53,8 +55,9 @@ void ShowHandDeletionMessage() {
 
 int ProgramMain(HINSTANCE instance, const char* arguments) {
   g_extResource.LoadModule(instance);
-  g_languageResources.Init("uninstall.lng");
-  OleInitialize(nullptr);
+  g_languageResources.Init(KVX_LANGUAGE_FILE);
+  // S_FALSE (already initialised on this thread) counts too: it must be paired.
+  const bool ole = SUCCEEDED(OleInitialize(nullptr));
   ModuleHandle richEdit(LoadLibraryA("riched32.dll"));
   ProgramIcon = LoadIconA(ResourceModule, "KVXICON");
   DialogBoldFont = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0,
@@ -67,7 +70,7 @@ int ProgramMain(HINSTANCE instance, const char* arguments) {
   if (scan.switchCount == 0) RunUninstall(SilentMode);
 
   richEdit.Free();
-  OleUninitialize();
+  if (ole) OleUninitialize();
   if (DialogBoldFont) DeleteObject(DialogBoldFont);
   return 0;
 }

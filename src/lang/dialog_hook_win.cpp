@@ -4,10 +4,11 @@
 #include "lang/language_file.h"
 #include "support/config.h"
 #include "support/system.h"
+#include "support/product.h"
 
 namespace {
 
-const char kHelpFile[] = "kelvox.hlp";
+const char kHelpFile[] = KVX_HELP_FILE;
 
 void OpenHelpTopic(HWND dialog, DWORD helpContext) {
   if (helpContext != 0) WinHelpA(dialog, kHelpFile, HELP_CONTEXT, helpContext);

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "support/handles.h"
+
 // Dialogs, the icon, strings and the right-to-left marker come from here: the
 // language module while it is loaded, the program's own instance otherwise.
 extern HINSTANCE ResourceModule;
@@ -13,18 +15,17 @@ class ExtResource {
   ExtResource() = default;
   ExtResource(const ExtResource&) = delete;
   ExtResource& operator=(const ExtResource&) = delete;
-  ~ExtResource();
+  ~ExtResource() { Unload(); }
 
   // Loads kvxlng.dll from the program's folder; without it the program's own
   // resources serve.
   void LoadModule(HINSTANCE programInstance);
   // Frees the module, so its file can be deleted. Does nothing when not loaded.
   void Unload();
-  bool IsLoaded() const { return loaded_; }
+  bool IsLoaded() const { return module_.IsLoaded(); }
 
  private:
-  HMODULE module_ = nullptr;
-  bool loaded_ = false;
+  ModuleHandle module_;
 };
 
 extern ExtResource g_extResource;

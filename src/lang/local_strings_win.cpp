@@ -4,6 +4,7 @@
 #include "support/config.h"
 #include "support/text.h"
 #include "support/program_path.h"
+#include "support/product.h"
 
 HINSTANCE ResourceModule = nullptr;
 HINSTANCE ProgramInstance = nullptr;
@@ -11,10 +12,8 @@ HINSTANCE ProgramInstance = nullptr;
 namespace {
 char g_stringBuffers[config::kStringBufferCount][config::kStringSize];
 int g_stringCounter = 0;
-const char kLanguageModuleName[] = "kvxlng.dll";
+const char kLanguageModuleName[] = KVX_LANGUAGE_MODULE;
 }  // namespace
-
-ExtResource::~ExtResource() { Unload(); }
 
 void ExtResource::LoadModule(HINSTANCE programInstance) {
   Unload();
@@ -22,19 +21,14 @@ void ExtResource::LoadModule(HINSTANCE programInstance) {
   ResourceModule = programInstance;
   char path[config::kPathSize];
   if (!GetSiblingPath(kLanguageModuleName, path, sizeof(path))) return;
-  module_ = LoadLibraryA(path);
-  if (module_) {
-    ResourceModule = module_;
-    loaded_ = true;
-  }
+  module_.Reset(LoadLibraryA(path));
+  if (module_.IsLoaded()) ResourceModule = module_.Get();
 }
 
 void ExtResource::Unload() {
-  if (!loaded_) return;
-  FreeLibrary(module_);
-  module_ = nullptr;
+  if (!module_.IsLoaded()) return;
+  module_.Free();
   ResourceModule = ProgramInstance;
-  loaded_ = false;
 }
 
 const char* GetLocalString(UINT id) {

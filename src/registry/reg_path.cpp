@@ -4,6 +4,7 @@
 
 #include "support/config.h"
 #include "support/text.h"
+#include "support/product.h"
 
 bool MakeRegPath(RegRootKind root, const char* path, char* out, int capacity) {
   if (path == nullptr || capacity <= config::kRegPathSpare) return false;
@@ -14,7 +15,7 @@ bool MakeRegPath(RegRootKind root, const char* path, char* out, int capacity) {
   } else if (path[0] == '\\') {
     CopyText(out, capacity, path + 1);
   } else {
-    CopyText(out, capacity, "Software\\Kelvox");
+    CopyText(out, capacity, KVX_SETTINGS_KEY);
     if (path[0] != '\0') {
       AppendText(out, capacity, "\\");
       AppendText(out, capacity, path);

@@ -36,9 +36,6 @@ class RegKey {
   HKEY handle_ = nullptr;
 };
 
-// Keys deleted during the current pass of DeleteRegTree.
-int g_treeDeletedThisPass = 0;
-
 bool OpenRegKeyForWrite(HKEY root, const char* path, RegKey& key, REGSAM view = 0) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return false;
@@ -64,10 +61,12 @@ bool SetRegValue(HKEY root, const char* path, const char* name, DWORD type, cons
 
 // One pass: depth first, each key deleted after its children. A deleted child
 // moves its later siblings down one index, so a pass may leave some behind.
-void DeleteRegTreeWalk(HKEY root, const char* path) {
-  if (path[0] == '\0') return;
+// Returns how many keys it deleted.
+int DeleteRegTreeWalk(HKEY root, const char* path) {
+  if (path[0] == '\0') return 0;
   RegKey key;
-  if (RegOpenKeyExA(root, path, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return 0;
+  int deleted = 0;
   const size_t pathLength = std::strlen(path);
   char name[config::kRegSubkeyNameSize];
   for (DWORD index = 0;; ++index) {
@@ -82,10 +81,11 @@ void DeleteRegTreeWalk(HKEY root, const char* path) {
     CopyText(child, sizeof(child), path);
     AppendText(child, sizeof(child), "\\");
     AppendText(child, sizeof(child), name);
-    DeleteRegTreeWalk(root, child);
+    deleted += DeleteRegTreeWalk(root, child);
   }
   key.Close();
-  if (RegDeleteKeyA(root, path) == ERROR_SUCCESS) ++g_treeDeletedThisPass;
+  if (RegDeleteKeyA(root, path) == ERROR_SUCCESS) ++deleted;
+  return deleted;
 }
 
 // Deleting in another view needs RegDeleteKeyExA, which systems without
@@ -93,11 +93,7 @@ void DeleteRegTreeWalk(HKEY root, const char* path) {
 LONG DeleteKeyInView(HKEY root, const char* path, REGSAM view) {
   if (view != 0) {
     typedef LONG(WINAPI * DeleteKeyEx)(HKEY, LPCSTR, REGSAM, DWORD);
-    HMODULE advapi = GetModuleHandleA("advapi32");
-    const DeleteKeyEx deleteKeyEx =
-        advapi ? reinterpret_cast<DeleteKeyEx>(
-                     reinterpret_cast<void*>(GetProcAddress(advapi, "RegDeleteKeyExA")))
-               : nullptr;
+    const DeleteKeyEx deleteKeyEx = SystemFunction<DeleteKeyEx>("advapi32", "RegDeleteKeyExA");
     if (deleteKeyEx != nullptr) return deleteKeyEx(root, path, view, 0);
   }
   return RegDeleteKeyA(root, path);
@@ -209,10 +205,8 @@ void DeleteRegTree(HKEY root, const char* path) {
   if (NtMajorVersion() == 0 && mapped[0] != '\0' && RegDeleteKeyA(root, mapped) == ERROR_SUCCESS) {
     return;
   }
-  do {
-    g_treeDeletedThisPass = 0;
-    DeleteRegTreeWalk(root, mapped);
-  } while (g_treeDeletedThisPass > 0);
+  while (DeleteRegTreeWalk(root, mapped) > 0) {
+  }
 }
 
 void DeleteRegValue(HKEY root, const char* path, const char* name, REGSAM view) {

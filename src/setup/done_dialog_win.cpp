@@ -6,13 +6,14 @@
 #include "support/handles.h"
 #include "support/paths.h"
 #include "support/text.h"
+#include "support/product.h"
 
 namespace {
 
-const char kMainProgram[] = "Kelvox.exe";
+const char kMainProgram[] = KVX_MAIN_PROGRAM;
 const char kLicence[] = "license.txt";
 const char kPriceList[] = "order.htm";
-const char kHelpFile[] = "kelvox.hlp";
+const char kHelpFile[] = KVX_HELP_FILE;
 
 // `name` in the installation folder, which setup takes to be the current
 // directory. False when the folder cannot be had or the path does not fit.

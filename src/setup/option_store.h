@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "setup/setup_options.h"
+#include "shell/setup_options.h"
 
 // Fills flags 0-13 and 20-25 from the registry, with their defaults where a
 // value cannot be read; flags 14-19 are left alone. The ISO group is on only

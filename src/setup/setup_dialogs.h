@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "setup/setup_options.h"
+#include "shell/setup_options.h"
 
 // What the dialogs take from the program.
 struct SetupEnvironment {

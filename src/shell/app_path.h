@@ -2,10 +2,13 @@
 // list of installed programs, both under HKEY_LOCAL_MACHINE.
 #pragma once
 
-// Writes the application path of Kelvox.exe beside the running program.
+// Writes the application path of the main program beside the running one.
 void RegisterAppPath();
 // Writes the display name and the uninstall command of the running program.
 void RegisterUninstaller();
+// Remove what the two above write.
+void UnregisterAppPath();
+void UnregisterUninstaller();
 
 // The same for the program at `programPath`, an absolute file name; nothing
 // is written when no path can be formed from it.

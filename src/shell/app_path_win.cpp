@@ -7,17 +7,18 @@
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "support/config.h"
-#include "support/text.h"
+#include "support/entry_links.h"
 #include "support/paths.h"
+#include "support/product.h"
+#include "support/text.h"
 #include "support/program_path.h"
-#include "uninstall/list_source.h"
-#include "uninstall/uninstall_list.h"
+#include "support/list_source.h"
+#include "support/uninstall_list.h"
 
 namespace {
 
-const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe";
-const char kUninstallKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver";
+const char kAppPathKey[] = KVX_APP_PATH_KEY;
+const char kUninstallKey[] = KVX_UNINSTALL_KEY;
 
 // The kilobytes, rounded up, of the files the installation list names that
 // exist, with the rules of the uninstall job: nothing outside the folder,
@@ -26,7 +27,7 @@ DWORD ListedKilobytes(const char* programPath) {
   char prefix[config::kPathSize];
   char list[config::kPathSize];
   if (!ComposeSiblingPath(programPath, "", prefix, sizeof(prefix)) ||
-      !ComposeSiblingPath(programPath, "Uninstall.lst", list, sizeof(list)))
+      !ComposeSiblingPath(programPath, KVX_LIST_FILE, list, sizeof(list)))
     return 0;
   File file;
   if (!file.OpenExisting(list)) return 0;
@@ -36,8 +37,10 @@ DWORD ListedKilobytes(const char* programPath) {
   char name[config::kPathSize];
   bool whole = false;
   unsigned long long bytes = 0;
+  FolderLinkCheck folders(prefix);
   while (lines.Next(line, sizeof(line), &whole)) {
     if (!FormListedEntryName(name, sizeof(name), prefix, line, whole)) continue;
+    if (folders.Check(name) == FolderLinkCheck::Way::kThroughLink) continue;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) continue;
     if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
@@ -52,7 +55,7 @@ DWORD ListedKilobytes(const char* programPath) {
 
 void RegisterAppPathFor(const char* programPath) {
   char mainProgram[config::kPathSize];
-  if (!ComposeSiblingPath(programPath, "Kelvox.exe", mainProgram, sizeof(mainProgram))) return;
+  if (!ComposeSiblingPath(programPath, KVX_MAIN_PROGRAM, mainProgram, sizeof(mainProgram))) return;
   // A path, not a command line: the shell reads it unquoted.
   SetRegString(HKEY_LOCAL_MACHINE, kAppPathKey, "", mainProgram);
   char folder[config::kPathSize];
@@ -62,12 +65,13 @@ void RegisterAppPathFor(const char* programPath) {
 }
 
 void RegisterUninstallerFor(const char* programPath) {
-  SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName",
-               GetLocalString(IDS_DISPLAY_NAME));
   // Run with administrator rights: unquoted, C:\Program Files\... would let a
-  // planted C:\Program.exe start instead.
+  // planted C:\Program.exe start instead. Without a working command there is
+  // no entry at all: a listed name that cannot uninstall helps nobody.
   char command[config::kCommandSize];
   if (!QuotePath(programPath, command, sizeof(command))) return;
+  SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName",
+               GetLocalString(IDS_DISPLAY_NAME));
   SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", command);
   // Package managers that uninstall without asking look for this one.
   if (AppendWhole(command, sizeof(command), " /s")) {
@@ -75,7 +79,7 @@ void RegisterUninstallerFor(const char* programPath) {
   }
   // What the list of installed programs shows beside the name.
   char icon[config::kPathSize];
-  if (ComposeSiblingPath(programPath, "Kelvox.exe,0", icon, sizeof(icon))) {
+  if (ComposeSiblingPath(programPath, KVX_MAIN_PROGRAM ",0", icon, sizeof(icon))) {
     SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon", icon);
   }
   SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "Publisher", KVX_PUBLISHER);
@@ -101,3 +105,8 @@ void RegisterUninstaller() {
   GetProgramPath(program, sizeof(program));
   RegisterUninstallerFor(program);
 }
+
+// One key each, without recursion: setup never writes subkeys there.
+void UnregisterUninstaller() { DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallKey); }
+
+void UnregisterAppPath() { DeleteRegKey(HKEY_LOCAL_MACHINE, kAppPathKey); }

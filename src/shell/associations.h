@@ -3,7 +3,7 @@
 // the old-style volume extensions and the new-file templates.
 #pragma once
 
-#include "setup/setup_options.h"
+#include "shell/setup_options.h"
 
 // Takes over every extension of a ticked group and gives back every other one
 // the product owns. Sends no shell notification; the callers do.

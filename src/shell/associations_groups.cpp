@@ -1,6 +1,7 @@
 #include "shell/associations_groups.h"
 
 #include "support/text.h"
+#include "support/product.h"
 
 namespace associations {
 
@@ -37,7 +38,7 @@ const char* NextExtension(const char* groupText, char* out, int size) {
 }
 
 bool IsProductClassName(const char* text) {
-  return EqualsAsciiNoCase(text, "Kelvox") || EqualsAsciiNoCase(text, "Kelvox.ZIP");
+  return EqualsAsciiNoCase(text, KVX_ARCHIVE_CLASS) || EqualsAsciiNoCase(text, KVX_ZIP_CLASS);
 }
 
 void FormatVolumeExtension(int number, char* out) {

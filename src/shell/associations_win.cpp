@@ -9,13 +9,14 @@
 #include "support/program_path.h"
 #include "support/system.h"
 #include "support/text.h"
+#include "support/product.h"
 
 using namespace associations;
 
 namespace {
 
-const char kOwnClass[] = "Kelvox";
-const char kZipClass[] = "Kelvox.ZIP";
+const char kOwnClass[] = KVX_ARCHIVE_CLASS;
+const char kZipClass[] = KVX_ZIP_CLASS;
 const char kContentType[] = "Content Type";
 const char kFileName[] = "FileName";
 const char kNullFile[] = "NullFile";

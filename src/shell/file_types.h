@@ -5,3 +5,6 @@
 // Writes descriptions, open commands and (where none is set) icons of the
 // three classes, binds .rev, then tells the shell that associations changed.
 void RegisterFileTypes();
+// Removes the three classes, and .rev while it still names Kelvox.REV (another
+// program may have taken it over since).
+void UnregisterFileTypes();

@@ -7,20 +7,27 @@
 #include "registry/registry.h"
 #include "resources/resource_ids.h"
 #include "support/config.h"
+#include "support/paths.h"
+#include "support/product.h"
 #include "support/program_path.h"
 #include "support/text.h"
 
 namespace {
 
+// prefix + suffix, whole or not at all.
+bool ComposeKey(char* key, int size, const char* prefix, const char* suffix) {
+  key[0] = '\0';
+  return AppendWhole(key, size, prefix) && AppendWhole(key, size, suffix);
+}
+
 void WriteFileTypeClass(const char* className, UINT descriptionId, const char* command,
-                   const char* icon) {
+                        const char* icon) {
   SetRegString(HKEY_CLASSES_ROOT, className, "", GetLocalString(descriptionId));
   char key[config::kRegPathSize];
-  CopyText(key, sizeof(key), className);
-  AppendText(key, sizeof(key), "\\shell\\open\\command");
-  SetRegString(HKEY_CLASSES_ROOT, key, "", command);
-  CopyText(key, sizeof(key), className);
-  AppendText(key, sizeof(key), "\\DefaultIcon");
+  if (ComposeKey(key, sizeof(key), className, "\\shell\\open\\command")) {
+    SetRegString(HKEY_CLASSES_ROOT, key, "", command);
+  }
+  if (!ComposeKey(key, sizeof(key), className, "\\DefaultIcon")) return;
   // An icon chosen earlier, by us or by the user, stays.
   char current[config::kPathSize];
   GetRegString(HKEY_CLASSES_ROOT, key, "", current, "", sizeof(current));
@@ -33,23 +40,34 @@ void RegisterFileTypes() {
   // Without the whole path no command is written: a bare name would be
   // resolved through the search path.
   char program[config::kPathSize];
-  if (!GetSiblingPath("Kelvox.exe", program, sizeof(program))) return;
+  if (!GetSiblingPath(KVX_MAIN_PROGRAM, program, sizeof(program))) return;
 
   // The program path is at most 1023 bytes; its additions fit the 32 spare.
   char command[config::kCommandSize];
-  CopyText(command, sizeof(command), "\"");
-  AppendText(command, sizeof(command), program);
-  AppendText(command, sizeof(command), "\" \"%1\"");
   char archiveIcon[config::kCommandSize];
-  CopyText(archiveIcon, sizeof(archiveIcon), program);
-  AppendText(archiveIcon, sizeof(archiveIcon), ",0");
   char volumeIcon[config::kCommandSize];
-  CopyText(volumeIcon, sizeof(volumeIcon), program);
-  AppendText(volumeIcon, sizeof(volumeIcon), ",1");
+  if (!QuotePath(program, command, sizeof(command)) ||
+      !AppendWhole(command, sizeof(command), " \"%1\"") ||
+      !CopyText(archiveIcon, sizeof(archiveIcon), program) ||
+      !AppendWhole(archiveIcon, sizeof(archiveIcon), ",0") ||
+      !CopyText(volumeIcon, sizeof(volumeIcon), program) ||
+      !AppendWhole(volumeIcon, sizeof(volumeIcon), ",1")) {
+    return;
+  }
 
-  WriteFileTypeClass("Kelvox", IDS_ARCHIVE_TYPE, command, archiveIcon);
-  WriteFileTypeClass("Kelvox.ZIP", IDS_ZIP_TYPE, command, archiveIcon);
-  SetRegString(HKEY_CLASSES_ROOT, ".rev", "", "Kelvox.REV");
-  WriteFileTypeClass("Kelvox.REV", IDS_RECOVERY_TYPE, command, volumeIcon);
+  WriteFileTypeClass(KVX_ARCHIVE_CLASS, IDS_ARCHIVE_TYPE, command, archiveIcon);
+  WriteFileTypeClass(KVX_ZIP_CLASS, IDS_ZIP_TYPE, command, archiveIcon);
+  SetRegString(HKEY_CLASSES_ROOT, ".rev", "", KVX_RECOVERY_CLASS);
+  WriteFileTypeClass(KVX_RECOVERY_CLASS, IDS_RECOVERY_TYPE, command, volumeIcon);
   SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
+void UnregisterFileTypes() {
+  DeleteRegTree(HKEY_CLASSES_ROOT, KVX_ARCHIVE_CLASS);
+  DeleteRegTree(HKEY_CLASSES_ROOT, KVX_ZIP_CLASS);
+  DeleteRegTree(HKEY_CLASSES_ROOT, KVX_RECOVERY_CLASS);
+  // .rev goes only while it still names our recovery volume class.
+  char revOwner[config::kOwnerTypeSize];
+  GetRegString(HKEY_CLASSES_ROOT, ".rev", "", revOwner, "", sizeof(revOwner));
+  if (EqualsAsciiNoCase(revOwner, KVX_RECOVERY_CLASS)) DeleteRegTree(HKEY_CLASSES_ROOT, ".rev");
 }

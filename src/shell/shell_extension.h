@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "setup/setup_options.h"
+#include "shell/setup_options.h"
 
 // Registers the modules when flag 23 (shell integration) is on, removes their
 // entries when it is off.
@@ -18,12 +18,3 @@ void SetShellExtension(const SetupOptions& options);
 // 0 for the process's own): both are redirected under WOW64.
 void RegisterShellModule(bool enable, const char* moduleName, const char* classId,
                          REGSAM view);
-
-// True when the program runs as a 32-bit process on 64-bit Windows. The
-// answer is asked once; while the system cannot tell, it is asked again.
-bool IsWow64();
-
-enum class Wow64State : unsigned char { Undetermined, No, Yes };
-// For tests: the cached answer, and setting it (Undetermined asks again).
-Wow64State GetWow64State();
-void SetWow64State(Wow64State state);

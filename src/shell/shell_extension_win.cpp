@@ -8,22 +8,26 @@
 #include "support/file.h"
 #include "support/text.h"
 #include "support/program_path.h"
+#include "support/system.h"
+#include "support/product.h"
 
 namespace {
 
-const char kClassId32[] = "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F30}";
-const char kClassId64[] = "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F64}";
+const char kClassId32[] = KVX_CLASS_ID_32;
+const char kClassId64[] = KVX_CLASS_ID_64;
 
 // Handler keys named by the class identifier itself, each with an empty default.
 const char* const kOwnHandlerKeys[] = {
-    "Kelvox\\shellex\\ContextMenuHandlers\\",     "Kelvox\\shellex\\PropertySheetHandlers\\",
-    "Kelvox.ZIP\\shellex\\ContextMenuHandlers\\", "Kelvox.ZIP\\shellex\\PropertySheetHandlers\\",
+    KVX_ARCHIVE_CLASS "\\shellex\\ContextMenuHandlers\\",
+    KVX_ARCHIVE_CLASS "\\shellex\\PropertySheetHandlers\\",
+    KVX_ZIP_CLASS "\\shellex\\ContextMenuHandlers\\",
+    KVX_ZIP_CLASS "\\shellex\\PropertySheetHandlers\\",
     "exefile\\shellex\\PropertySheetHandlers\\",
 };
 // Keys of fixed names whose default value names the class; removed whole.
 const char* const kDropHandlerKeys[] = {
-    "Kelvox\\shellex\\DropHandler",
-    "Kelvox.ZIP\\shellex\\DropHandler",
+    KVX_ARCHIVE_CLASS "\\shellex\\DropHandler",
+    KVX_ZIP_CLASS "\\shellex\\DropHandler",
 };
 // Keys of fixed names whose default value names the class; only the value is
 // removed.
@@ -33,10 +37,7 @@ const char* const kSharedHandlerKeys[] = {
     "Directory\\shellex\\ContextMenuHandlers\\Kelvox",
     "Directory\\shellex\\DragDropHandlers\\Kelvox",
 };
-const char kApprovedKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
-
-Wow64State g_wow64 = Wow64State::Undetermined;
+const char kApprovedKey[] = KVX_APPROVED_KEY;
 
 // prefix + class identifier + suffix; false when it does not fit.
 bool ComposeKey(char* key, int size, const char* prefix, const char* classId,
@@ -52,7 +53,7 @@ void WriteClassKeys(const char* moduleName, const char* classKey, const char* se
   char module[config::kPathSize];
   if (!GetSiblingPath(moduleName, module, sizeof(module))) return;
   if (!PathExists(module)) return;
-  SetRegString(HKEY_CLASSES_ROOT, classKey, "", "Kelvox", view);
+  SetRegString(HKEY_CLASSES_ROOT, classKey, "", KVX_CLASS_NAME, view);
   SetRegString(HKEY_CLASSES_ROOT, serverKey, "", module, view);
   SetRegString(HKEY_CLASSES_ROOT, serverKey, "ThreadingModel", "Apartment", view);
 }
@@ -80,7 +81,7 @@ void RegisterShellModule(bool enable, const char* moduleName, const char* classI
       SetRegString(HKEY_CLASSES_ROOT, fixed, "", classId);
     }
     // Approved is redirected too: each module is approved in its shell's view.
-    SetRegString(HKEY_LOCAL_MACHINE, kApprovedKey, classId, "Kelvox shell extension", view);
+    SetRegString(HKEY_LOCAL_MACHINE, kApprovedKey, classId, KVX_APPROVAL_TEXT, view);
     return;
   }
 
@@ -102,28 +103,7 @@ void SetShellExtension(const SetupOptions& options) {
   // Under WOW64 each module's class lives in the view of the shell that loads
   // it: the 64-bit Explorer never looks into the 32-bit view.
   const bool wow64 = IsWow64();
-  RegisterShellModule(enable, "kvxext.dll", kClassId32, wow64 ? KEY_WOW64_32KEY : 0);
+  RegisterShellModule(enable, KVX_SHELL_MODULE_32, kClassId32, wow64 ? KEY_WOW64_32KEY : 0);
   // Second, so that the shared handler keys name the 64-bit module.
-  if (wow64) RegisterShellModule(enable, "kvxext64.dll", kClassId64, KEY_WOW64_64KEY);
+  if (wow64) RegisterShellModule(enable, KVX_SHELL_MODULE_64, kClassId64, KEY_WOW64_64KEY);
 }
-
-bool IsWow64() {
-  if (g_wow64 == Wow64State::Undetermined) {
-    typedef BOOL(WINAPI * IsWow64ProcessFunction)(HANDLE, PBOOL);
-    // Looked up at run time: systems before XP SP2 lack it.
-    HMODULE kernel = GetModuleHandleA("kernel32");
-    const IsWow64ProcessFunction query =
-        kernel ? reinterpret_cast<IsWow64ProcessFunction>(
-                     reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
-               : nullptr;
-    BOOL answer = FALSE;
-    if (query != nullptr && query(GetCurrentProcess(), &answer)) {
-      g_wow64 = answer ? Wow64State::Yes : Wow64State::No;
-    }
-  }
-  return g_wow64 == Wow64State::Yes;
-}
-
-Wow64State GetWow64State() { return g_wow64; }
-
-void SetWow64State(Wow64State state) { g_wow64 = state; }

@@ -2,7 +2,7 @@
 // the user and, on the NT family, of all users.
 #pragma once
 
-#include "setup/setup_options.h"
+#include "shell/setup_options.h"
 
 // Brings the links in line with flags 20 (desktop), 21 (Start menu) and 22
 // (program groups): a flag on creates, a flag off deletes. With flag 22 on,

@@ -14,13 +14,14 @@
 #include "support/text.h"
 #include "support/paths.h"
 #include "support/program_path.h"
+#include "support/product.h"
 
 namespace {
 
-const char kLinkName[] = "Kelvox.lnk";
-const char kGroupName[] = "Kelvox";
+const char kLinkName[] = KVX_LINK_NAME;
+const char kGroupName[] = KVX_GROUP_NAME;
 const char kLinkSuffix[] = ".lnk";
-const char kMainProgram[] = "Kelvox.exe";
+const char kMainProgram[] = KVX_MAIN_PROGRAM;
 
 struct GroupLink {
   const char* target;  // in the program's folder; an empty name skips the row
@@ -80,7 +81,16 @@ bool CreateShortcut(const char* target, const char* linkPath, const char* descri
                               reinterpret_cast<void**>(&link)))) {
     return false;
   }
-  link->SetPath(target);
+  // A link without its target would open nothing: none is saved. The link
+  // object may take a path it cannot hold without saying so, so the target
+  // is read back.
+  char taken[config::kPathSize];
+  if (FAILED(link->SetPath(target)) ||
+      link->GetPath(taken, sizeof(taken), nullptr, SLGP_RAWPATH) != S_OK ||
+      lstrcmpiA(taken, target) != 0) {
+    link->Release();
+    return false;
+  }
   if (description != nullptr) link->SetDescription(description);
   bool saved = false;
   IPersistFile* file = nullptr;
@@ -147,7 +157,7 @@ void SetShortcuts(const SetupOptions& options, char* groupFolder) {
   CopyText(helpName, sizeof(helpName), GetLocalString(IDS_HELP_LINK));
   CopyText(manualName, sizeof(manualName), GetLocalString(IDS_MANUAL_LINK));
   const GroupLink links[kGroupLinkCount] = {
-      {kMainProgram, kGroupName}, {"Kelvox.hlp", helpName}, {"Kvx.txt", manualName}};
+      {kMainProgram, kGroupName}, {KVX_HELP_LINK_TARGET, helpName}, {KVX_MANUAL_FILE, manualName}};
   const bool groupOn = options.flags[setup_option::kProgramGroup] != 0;
 
   if (GetSpecialFolder(CSIDL_PROGRAMS, folder, sizeof(folder)) &&

@@ -74,6 +74,9 @@ constexpr int kLinkPathChars = 260;
 // A folder path as a list of one name for the shell's deletion: the path, its
 // terminator and the second terminator that ends the list.
 constexpr int kPathListSize = kPathSize + 1;
+// A path as the system resolves an open file to (GetFinalPathNameByHandleA):
+// a path of kPathSize with the \\?\UNC\ prefix it may carry (8 bytes).
+constexpr int kResolvedPathSize = kPathSize + 8;
 
 // Dialogs: a title, control text or class name read from a window; a
 // dialog's scale entry; the direct children a localisation walk visits.

@@ -1,4 +1,5 @@
-// Queries of the running system: code page, locale comparison, platform family.
+// Queries of the running system: code page, locale comparison, platform
+// family, WOW64, and entry points that older systems lack.
 #pragma once
 
 #include "support/text.h"
@@ -25,3 +26,21 @@ unsigned NtMajorVersion();
 
 // Forgets the cached answer, so a test can ask again under another version.
 void ResetWindowsVersionCache();
+
+// An entry point of a loaded system library (kernel32, advapi32, ...) that
+// older systems lack, looked up at run time; null when it is missing there.
+void* FindSystemFunction(const char* module, const char* name);
+template <typename Function>
+Function SystemFunction(const char* module, const char* name) {
+  return reinterpret_cast<Function>(FindSystemFunction(module, name));
+}
+
+// True when the program runs as a 32-bit process on 64-bit Windows. The
+// answer is asked once; while the system cannot tell (no IsWow64Process, or
+// the query fails), it is asked again.
+bool IsWow64();
+
+enum class Wow64State : unsigned char { Undetermined, No, Yes };
+// For tests: the cached answer, and setting it (Undetermined asks again).
+Wow64State GetWow64State();
+void SetWow64State(Wow64State state);

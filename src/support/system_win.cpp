@@ -23,6 +23,7 @@ int CompareNoCase(const char* a, const char* b) {
 namespace {
 bool g_versionKnown = false;
 WindowsVersion g_version;
+Wow64State g_wow64 = Wow64State::Undetermined;
 }  // namespace
 
 const WindowsVersion& GetWindowsVersion() {
@@ -50,3 +51,26 @@ unsigned NtMajorVersion() {
 }
 
 void ResetWindowsVersionCache() { g_versionKnown = false; }
+
+void* FindSystemFunction(const char* module, const char* name) {
+  const HMODULE library = GetModuleHandleA(module);
+  return library ? reinterpret_cast<void*>(GetProcAddress(library, name)) : nullptr;
+}
+
+bool IsWow64() {
+  if (g_wow64 == Wow64State::Undetermined) {
+    typedef BOOL(WINAPI * IsWow64ProcessFunction)(HANDLE, PBOOL);
+    // Systems before XP SP2 lack it.
+    const IsWow64ProcessFunction query =
+        SystemFunction<IsWow64ProcessFunction>("kernel32", "IsWow64Process");
+    BOOL answer = FALSE;
+    if (query != nullptr && query(GetCurrentProcess(), &answer)) {
+      g_wow64 = answer ? Wow64State::Yes : Wow64State::No;
+    }
+  }
+  return g_wow64 == Wow64State::Yes;
+}
+
+Wow64State GetWow64State() { return g_wow64; }
+
+void SetWow64State(Wow64State state) { g_wow64 = state; }

@@ -6,10 +6,11 @@
 #include "support/text.h"
 #include "uninstall/script_text.h"
 #include "uninstall/uninstall.h"
+#include "support/product.h"
 
 namespace {
 
-const char kScriptName[] = "Uninstall_Kvx.Bat";
+const char kScriptName[] = KVX_SCRIPT_NAME;
 
 bool ToOemCodePage(const char* ansi, char* oem, int size) {
   WCHAR wide[config::kPathSize];
@@ -70,11 +71,15 @@ void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
     return;
   }
 
-  // Without an interpreter nothing starts; the script, program and folder stay.
+  // Without an interpreter nothing starts; the program and folder stay, and
+  // so would a script nobody runs: it goes.
   char interpreter[config::kPathSize] = "";
   const DWORD interpreterLength =
       GetEnvironmentVariableA("COMSPEC", interpreter, sizeof(interpreter));
-  if (interpreterLength == 0 || interpreterLength >= sizeof(interpreter)) return;
+  if (interpreterLength == 0 || interpreterLength >= sizeof(interpreter)) {
+    DeleteFileA(script);
+    return;
+  }
   // cmd.exe expands %NAME% in its own command line, quoted or not, so a
   // temporary folder named with one would hand it another path: it starts
   // in the temporary folder and is given the script's bare name.
@@ -90,8 +95,10 @@ void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
       !AppendWhole(commandLine, sizeof(commandLine), " /c ") ||
       !AppendWhole(commandLine, sizeof(commandLine), quote) ||
       !AppendWhole(commandLine, sizeof(commandLine), kScriptName) ||
-      !AppendWhole(commandLine, sizeof(commandLine), quote))
+      !AppendWhole(commandLine, sizeof(commandLine), quote)) {
+    DeleteFileA(script);
     return;
+  }
 
   STARTUPINFOA startup;
   ZeroMemory(&startup, sizeof(startup));
@@ -112,6 +119,9 @@ void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
   // The installation folder must not stay in use as anyone's current directory.
   SetCurrentDirectoryA("..");
   ProcessHandles process;
-  CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, ntFamily ? 0 : DETACHED_PROCESS,
-                 nullptr, scriptFolder, &startup, process.Receive());
+  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE,
+                      ntFamily ? 0 : DETACHED_PROCESS, nullptr, scriptFolder, &startup,
+                      process.Receive())) {
+    DeleteFileA(script);
+  }
 }

@@ -8,17 +8,19 @@
 #include "resources/resource_ids.h"
 #include "support/file.h"
 #include "support/format.h"
+#include "support/entry_links.h"
 #include "support/handles.h"
 #include "support/program_path.h"
 #include "support/system.h"
 #include "support/text.h"
-#include "uninstall/list_source.h"
-#include "uninstall/uninstall_list.h"
+#include "support/list_source.h"
+#include "support/uninstall_list.h"
 #include "uninstall/wininit_rename.h"
+#include "support/product.h"
 
 namespace {
 
-const char kListName[] = "Uninstall.lst";
+const char kListName[] = KVX_LIST_FILE;
 
 typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
 typedef BOOL(WINAPI* SetInformationFunction)(HANDLE, int, LPVOID, DWORD);
@@ -34,36 +36,38 @@ struct FileDispositionInfo {
   BOOLEAN deleteFile;
 };
 
+// What one uninstall run works with, and what it learns on the way.
 struct UninstallRun {
+  UninstallRun(const char* program, const char* installationPrefix)
+      : programName(NamePosition(program)), folders(installationPrefix) {
+    CopyText(prefix, sizeof(prefix), installationPrefix);
+  }
   // The running program's name part: deleted by the script, not by a pass.
   const char* programName;
   // The installation folder with its backslash: the prefix of every entry.
   char prefix[config::kPathSize];
   // A file in use could not even be renamed.
-  bool restartNeeded;
-  // The entries' folder looked at last (its path, no trailing separator;
-  // empty for none): reached without a link, resolved to `resolvedFolder`.
-  char checkedFolder[config::kPathSize];
-  // What the system resolves checkedFolder to (GetFinalPathNameByHandleA,
+  bool restartNeeded = false;
+  // The entries' folders, each checked for links on the way.
+  FolderLinkCheck folders;
+  // What the system resolves folders.Folder() to (GetFinalPathNameByHandleA,
   // without its \\?\ prefix); empty when that cannot be told.
-  char resolvedFolder[config::kPathSize + 8];
+  char resolvedFolder[config::kResolvedPathSize] = "";
   // Both looked up, not imported: systems before Vista have neither (nor
   // file links); then a file is deleted by its name.
-  FinalPathFunction finalPath;
-  SetInformationFunction setInformation;
+  FinalPathFunction finalPath =
+      SystemFunction<FinalPathFunction>("kernel32", "GetFinalPathNameByHandleA");
+  SetInformationFunction setInformation =
+      SystemFunction<SetInformationFunction>("kernel32", "SetFileInformationByHandle");
 };
 
-bool IsLink(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
 // The path the system resolves an open file or folder to, without its
-// \\?\ prefix, into `out` (config::kPathSize + 8 bytes); false when that
+// \\?\ prefix, into `out` (config::kResolvedPathSize bytes); false when that
 // cannot be told.
 bool ResolveHandle(HANDLE file, char* out, UninstallRun& run) {
   out[0] = '\0';
   if (run.finalPath == nullptr) return false;
-  const int size = config::kPathSize + 8;
+  const int size = config::kResolvedPathSize;
   const DWORD length = run.finalPath(file, out, size, 0);
   if (length == 0 || length >= static_cast<DWORD>(size)) {
     out[0] = '\0';
@@ -94,7 +98,7 @@ bool ResolvePath(const char* name, char* out, UninstallRun& run) {
 // where the name resolves to tells. A link to a file in the same folder
 // cannot lead out.
 bool ResolvesIntoEntryFolder(HANDLE file, UninstallRun& run) {
-  char resolved[config::kPathSize + 8];
+  char resolved[config::kResolvedPathSize];
   if (run.resolvedFolder[0] == '\0' || !ResolveHandle(file, resolved, run)) return false;
   char* resolvedName = const_cast<char*>(NamePosition(resolved));
   if (resolvedName == resolved || !IsPathSeparator(resolvedName[-1])) return false;
@@ -144,35 +148,15 @@ FileDeletion DeleteFileEntry(const char* name, DWORD attributes, UninstallRun& r
 // even an attribute.
 DWORD ReadEntryAttributes(char* name, UninstallRun& run, bool* throughLink) {
   *throughLink = false;
-  // The separator that ends the entry's folder; the prefix ends in one.
-  const size_t prefixLength = std::strlen(run.prefix);
-  char* folderEnd = name + prefixLength - 1;
-  for (char* p = name + prefixLength; *p; p = NextChar(g_leadBytes, p)) {
-    if (IsPathSeparator(*p)) folderEnd = p;
-  }
-  const char separator = *folderEnd;
-  *folderEnd = '\0';
-  const bool known = std::strcmp(name, run.checkedFolder) == 0;
-  *folderEnd = separator;
-  if (!known) {
-    // Entries of one folder usually stand together: each folder on the way
-    // is looked at once, not once an entry. The installation folder itself
-    // is not looked at: it is where the program lives, whatever leads there.
-    for (char* p = name + prefixLength; p <= folderEnd; p = NextChar(g_leadBytes, p)) {
-      if (!IsPathSeparator(*p)) continue;
-      const char saved = *p;
-      *p = '\0';
-      const DWORD folder = GetFileAttributesA(name);
-      *p = saved;
-      if (IsLink(folder)) {
-        *throughLink = true;
-        return INVALID_FILE_ATTRIBUTES;
-      }
-    }
-    *folderEnd = '\0';
-    CopyText(run.checkedFolder, sizeof(run.checkedFolder), name);
-    ResolvePath(name, run.resolvedFolder, run);
-    *folderEnd = separator;
+  switch (run.folders.Check(name)) {
+    case FolderLinkCheck::Way::kThroughLink:
+      *throughLink = true;
+      return INVALID_FILE_ATTRIBUTES;
+    case FolderLinkCheck::Way::kNewFolder:
+      ResolvePath(run.folders.Folder(), run.resolvedFolder, run);
+      break;
+    case FolderLinkCheck::Way::kKnownFolder:
+      break;
   }
   const DWORD attributes = GetFileAttributesA(name);
   if (IsLink(attributes)) {
@@ -322,21 +306,10 @@ void RunUninstall(bool silent) {
   // Uninstall.lst and the help index are named relative to the folder.
   if (!SetCurrentDirectoryA(folder)) return;
 
-  UninstallRun run;
-  run.programName = NamePosition(program);
-  run.restartNeeded = false;
-  run.checkedFolder[0] = '\0';
-  run.resolvedFolder[0] = '\0';
-  // Looked up, not imported: systems before Vista have neither (nor file links).
-  const HMODULE kernel = GetModuleHandleA("kernel32");
-  run.finalPath = kernel ? reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
-                               GetProcAddress(kernel, "GetFinalPathNameByHandleA")))
-                         : nullptr;
-  run.setInformation = kernel ? reinterpret_cast<SetInformationFunction>(reinterpret_cast<void*>(
-                                    GetProcAddress(kernel, "SetFileInformationByHandle")))
-                              : nullptr;
-  CopyText(run.prefix, sizeof(run.prefix), folder);
-  if (!AppendBackslash(run.prefix, sizeof(run.prefix))) return;
+  char prefix[config::kPathSize];
+  CopyText(prefix, sizeof(prefix), folder);
+  if (!AppendBackslash(prefix, sizeof(prefix))) return;
+  UninstallRun run(program, prefix);
 
   if (!silent &&
       MessageBoxA(nullptr, GetLocalString(IDS_CONFIRM), GetLocalString(IDS_CAPTION),
@@ -357,8 +330,8 @@ void RunUninstall(bool silent) {
   RemoveSystemIntegration();
   // Strings from here on come from the program itself, still translated.
   g_extResource.Unload();
-  DeleteOwnFile("kelvox.gid", run, true);
-  DeleteOwnFile("kelvox.fts", run, true);
+  DeleteOwnFile(KVX_HELP_INDEX, run, true);
+  DeleteOwnFile(KVX_HELP_SEARCH_INDEX, run, true);
 
   FileSource source(list);
   ListLines lines(source);

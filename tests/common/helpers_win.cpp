@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <string>
@@ -27,6 +28,12 @@ Platform ThisPlatform() {
 }
 
 REGSAM OwnView() { return sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+
+std::string SpecialFolder(int id, bool create) {
+  char path[MAX_PATH] = "";
+  if (!SHGetSpecialFolderPathA(nullptr, path, id, create ? TRUE : FALSE)) return "";
+  return path;
+}
 
 ScratchFolder::ScratchFolder(const char* name) {
   CreateDirectoryA("C:\\kvxtest", nullptr);
@@ -299,6 +306,8 @@ std::string SystemInterpreter() {
   GetSystemDirectoryA(system, sizeof(system));
   return std::string(system) + "\\cmd.exe";
 }
+
+std::string IdleInterpreter() { return TestFolder() + "kvxmarker.exe"; }
 
 bool WaitUntilGone(const std::string& path, DWORD timeoutMs) {
   const DWORD start = GetTickCount();

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "common/registry_helpers.h"
+#include "support/product.h"
 
 namespace testing_support {
 
-const char kSetupClassId32[] = "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F30}";
-const char kSetupClassId64[] = "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F64}";
+const char kSetupClassId32[] = KVX_CLASS_ID_32;
+const char kSetupClassId64[] = KVX_CLASS_ID_64;
 
 // A key setup may write, taken as a whole tree, in a registry view
 // (KEY_WOW64_32KEY, KEY_WOW64_64KEY, or 0 for the process's own).

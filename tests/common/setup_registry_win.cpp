@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/wine_helpers.h"
+#include "support/product.h"
 
 namespace testing_support {
 
@@ -28,7 +29,7 @@ std::vector<SetupKey> SetupKeys() {
     std::snprintf(name, sizeof(name), ".k%02d", n);
     keys.push_back({HKEY_CLASSES_ROOT, name, 0});
   }
-  for (const char* type : {"Kelvox", "Kelvox.ZIP", "Kelvox.REV"}) {
+  for (const char* type : {KVX_ARCHIVE_CLASS, KVX_ZIP_CLASS, KVX_RECOVERY_CLASS}) {
     keys.push_back({HKEY_CLASSES_ROOT, type, 0});
   }
   for (const char* id : {kSetupClassId32, kSetupClassId64}) {
@@ -40,13 +41,11 @@ std::vector<SetupKey> SetupKeys() {
       keys.push_back({HKEY_CLASSES_ROOT, std::string("CLSID\\") + id, view});
     }
   }
-  keys.push_back({HKEY_LOCAL_MACHINE,
-                  "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe", 0});
+  keys.push_back({HKEY_LOCAL_MACHINE, KVX_APP_PATH_KEY, 0});
   for (const REGSAM view : kViews) {
-    keys.push_back({HKEY_LOCAL_MACHINE,
-                    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver", view});
+    keys.push_back({HKEY_LOCAL_MACHINE, KVX_UNINSTALL_KEY, view});
   }
-  keys.push_back({HKEY_CURRENT_USER, "Software\\Kelvox", 0});
+  keys.push_back({HKEY_CURRENT_USER, KVX_SETTINGS_KEY, 0});
   return keys;
 }
 
@@ -61,9 +60,7 @@ std::vector<SetupValue> SetupValues() {
   std::vector<SetupValue> values;
   for (const REGSAM view : kViews) {
     for (const char* id : {kSetupClassId32, kSetupClassId64}) {
-      values.push_back({HKEY_LOCAL_MACHINE,
-                        "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved",
-                        id, view});
+      values.push_back({HKEY_LOCAL_MACHINE, KVX_APPROVED_KEY, id, view});
     }
   }
   return values;

@@ -20,6 +20,10 @@ Platform ThisPlatform();
 // The registry view this process reads and writes by default.
 REGSAM OwnView();
 
+// A special folder of the shell (CSIDL_...), made first when `create`; empty
+// when the shell names none.
+std::string SpecialFolder(int id, bool create = false);
+
 // A fresh folder under C:\kvxtest, removed with everything in it at the end.
 class ScratchFolder {
  public:
@@ -150,6 +154,10 @@ class StartedProcess {
 
 // The system's command interpreter: cmd.exe in the system folder.
 std::string SystemInterpreter();
+// An interpreter that starts and runs nothing (the tests' stand-in program,
+// kvxmarker.exe): with COMSPEC naming it, the self-removal script is written
+// and started, but never runs, so its bytes can be read.
+std::string IdleInterpreter();
 // Waits until `path` no longer exists; false when it is still there after
 // `timeoutMs` (a deadline, not a measure).
 bool WaitUntilGone(const std::string& path, DWORD timeoutMs);

@@ -14,12 +14,13 @@
 #include "registry/registry.h"
 #include "support/config.h"
 #include "support/system.h"
+#include "support/product.h"
 
 using namespace testing_support;
 
 namespace {
 
-const char kProductKey[] = "Software\\Kelvox";
+const char kProductKey[] = KVX_SETTINGS_KEY;
 const char kClassKey[] = "KvxRegistryTest";
 const char kMachineKey[] = "Software\\KvxRegistryTest";
 

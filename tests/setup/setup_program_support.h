@@ -21,19 +21,18 @@
 #include "lang/message_section.h"
 #include "resources/resource_ids.h"
 #include "shell/shell_links.h"
+#include "support/product.h"
 
 namespace setup_program_testing {
 
 using namespace testing_support;
 
-const char kId32[] = "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F30}";
-const char kId64[] = "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F64}";
-const char kSettingsKey[] = "Software\\Kelvox";
-const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe";
-const char kUninstallKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver";
-const char kApprovedKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+const char kId32[] = KVX_CLASS_ID_32;
+const char kId64[] = KVX_CLASS_ID_64;
+const char kSettingsKey[] = KVX_SETTINGS_KEY;
+const char kAppPathKey[] = KVX_APP_PATH_KEY;
+const char kUninstallKey[] = KVX_UNINSTALL_KEY;
+const char kApprovedKey[] = KVX_APPROVED_KEY;
 
 // The extension groups in the order of their check boxes; the first
 // extension names the group's settings key.
@@ -73,11 +72,6 @@ const char* const kOwnHandlerPrefixes[] = {
     "Kelvox.ZIP\\shellex\\ContextMenuHandlers\\", "Kelvox.ZIP\\shellex\\PropertySheetHandlers\\",
     "exefile\\shellex\\PropertySheetHandlers\\"};
 
-inline std::string SpecialFolder(int id) {
-  char path[MAX_PATH] = "";
-  SHGetSpecialFolderPathA(nullptr, path, id, FALSE);
-  return path;
-}
 inline std::string UserGroup() { return SpecialFolder(CSIDL_PROGRAMS) + "\\Kelvox"; }
 inline std::string CommonGroup() { return SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Kelvox"; }
 

@@ -287,12 +287,12 @@ TEST_F(SetupProgram, UninstallEntryServesTheProgramListAndPackageManagers) {
   ASSERT_EQ(Quoted(program) + " /s", quiet);
   char system[MAX_PATH];
   GetSystemDirectoryA(system, sizeof(system));
-  PROCESS_INFORMATION info;
-  ASSERT_TRUE(StartProcess(quiet, system, &info));
-  if (WaitForSingleObject(info.hProcess, 60000) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "held up by a box: " << CloseMessageBox(info.dwProcessId, 1000).text;
+  StartedProcess run(quiet, system);
+  ASSERT_TRUE(run.Started());
+  if (!run.Wait(60000)) {
+    ADD_FAILURE() << "held up by a box: " << CloseMessageBox(run.Id(), 1000).text;
   }
-  EXPECT_EQ(0, WaitForEnd(info.hProcess, 5000));
+  EXPECT_EQ(0, run.Finish(5000));
   ASSERT_TRUE(installation.WaitForScript());
   EXPECT_FALSE(Exists(installation.Folder()));
   EXPECT_FALSE(RawKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
@@ -375,19 +375,19 @@ TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {
   // What the silent run must not do, seen happen: without /s the user's
   // group folder opens once the completion dialog is closed.
   const Installation installation("setup-dialogs", "", true);
-  PROCESS_INFORMATION info;
-  ASSERT_TRUE(
-      StartProcess(Quoted(installation.Program()) + " /setup", installation.Folder(), &info));
-  HWND setup = WaitForProcessWindow(info.dwProcessId, "#32770", 30000);
+  // A failed check below ends the program with the object: none is left running.
+  StartedProcess run(Quoted(installation.Program()) + " /setup", installation.Folder());
+  ASSERT_TRUE(run.Started());
+  HWND setup = WaitForProcessWindow(run.Id(), "#32770", 30000);
   ASSERT_NE(nullptr, setup);
   PostMessageA(setup, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 300 && IsWindow(setup); ++i) Sleep(50);
-  HWND done = WaitForProcessWindow(info.dwProcessId, "#32770", 30000);
+  HWND done = WaitForProcessWindow(run.Id(), "#32770", 30000);
   ASSERT_NE(nullptr, done);
   // Both dialogs share a caption; the completion dialog lacks the options' button.
   EXPECT_EQ(nullptr, GetDlgItem(done, IDC_CONTEXT_ITEMS));
   PostMessageA(done, WM_COMMAND, IDOK, 0);
-  EXPECT_EQ(0, WaitForEnd(info.hProcess, 30000));
+  EXPECT_EQ(0, run.Finish(30000));
 
   std::vector<HWND> opened;
   for (int i = 0; i < 200 && opened.empty(); ++i) {

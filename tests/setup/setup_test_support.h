@@ -22,21 +22,20 @@
 #include "common/wine_helpers.h"
 #include "resources/resource_ids.h"
 #include "setup/setup_dialogs.h"
-#include "setup/setup_options.h"
+#include "shell/setup_options.h"
 #include "support/config.h"
+#include "support/product.h"
 
 namespace setup_testing {
 
 using namespace testing_support;
 
-const char kSettingsKey[] = "Software\\Kelvox";
-const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe";
-const char kUninstallKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver";
-const char kApprovedKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+const char kSettingsKey[] = KVX_SETTINGS_KEY;
+const char kAppPathKey[] = KVX_APP_PATH_KEY;
+const char kUninstallKey[] = KVX_UNINSTALL_KEY;
+const char kApprovedKey[] = KVX_APPROVED_KEY;
 const char kShellHandlerKey[] = "*\\shellex\\ContextMenuHandlers\\Kelvox";
-const char kClassId[] = "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F30}";
+const char kClassId[] = KVX_CLASS_ID_32;
 
 // Every extension of the fourteen groups, with its group.
 struct GroupExtension {
@@ -146,12 +145,6 @@ inline std::string MenuTicks(HWND dialog) {
 }
 
 inline bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-
-inline std::string SpecialFolder(int id) {
-  char path[MAX_PATH] = "";
-  SHGetSpecialFolderPathA(nullptr, path, id, FALSE);
-  return path;
-}
 
 // Where setup puts links: the desktop link, the Start-menu link, and the
 // program groups of the user and of all users.

@@ -9,14 +9,14 @@
 #include "common/wine_helpers.h"
 #include "lang/local_strings.h"
 #include "shell/app_path.h"
+#include "support/product.h"
 
 using namespace testing_support;
 
 namespace {
 
-const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe";
-const char kUninstallKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver";
+const char kAppPathKey[] = KVX_APP_PATH_KEY;
+const char kUninstallKey[] = KVX_UNINSTALL_KEY;
 
 std::string ReadString(const char* path, const char* name) {
   return ReadText(HKEY_LOCAL_MACHINE, path, name);
@@ -130,6 +130,24 @@ TEST_F(AppPath, EstimatedSizeCountsListedFilesInsideTheFolder) {
   std::memcpy(&kilobytes, size.bytes.data(), sizeof(kilobytes));
   // 3000 + 1000 bytes, rounded up; the list does not name itself.
   EXPECT_EQ(4u, kilobytes);
+}
+
+// What lies behind a folder link is not the installation's: the uninstall
+// job never touches it, so the size does not count it either. The link is
+// made from the host side (scripts/make-link-fixture): Wine cannot make one.
+TEST_F(AppPath, EstimatedSizeLeavesOutWhatLiesBehindALinkedFolder) {
+  const std::string folder = TestFolder() + "links\\estimate";
+  ASSERT_TRUE(Exists(folder + "\\linked\\inner.txt"))
+      << "run scripts/make-link-fixture on the tests' links folder first";
+  const SavedPath list(folder + "\\Uninstall.lst");
+  WriteFileBytes(folder + "\\Uninstall.lst",
+                 "own.bin\r\nlinked\\inner.txt\r\nlinked\\deeper\\x.txt\r\nlinked\r\n");
+  RegisterUninstallerFor((folder + "\\uninstall.exe").c_str());
+  const RawValue size = ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize");
+  ASSERT_EQ(4u, size.bytes.size());
+  DWORD kilobytes = 0;
+  std::memcpy(&kilobytes, size.bytes.data(), sizeof(kilobytes));
+  EXPECT_EQ(1u, kilobytes) << "own.bin alone is 1 KB";
 }
 
 TEST_F(AppPath, NoPathNoEntry) {

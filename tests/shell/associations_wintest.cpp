@@ -15,7 +15,7 @@
 #include "common/versions.h"
 #include "common/wine_helpers.h"
 #include "registry/registry.h"
-#include "setup/setup_options.h"
+#include "shell/setup_options.h"
 #include "shell/associations.h"
 
 using namespace testing_support;

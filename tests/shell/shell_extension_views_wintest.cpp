@@ -15,16 +15,18 @@
 #include "common/registry_helpers.h"
 #include "common/wine_helpers.h"
 #include "shell/shell_extension.h"
+#include "support/system.h"
+#include "support/product.h"
 
 using namespace testing_support;
 
 namespace {
 
-const char kId32[] = "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F30}";
-const char kId64[] = "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F64}";
+const char kId32[] = KVX_CLASS_ID_32;
+const char kId64[] = KVX_CLASS_ID_64;
 const char kModule32[] = "kvxext.dll";
 const char kModule64[] = "kvxext64.dll";
-const char kApproved[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+const char kApproved[] = KVX_APPROVED_KEY;
 const char kForeignId[] = "{00000000-4B56-5854-4553-54464F524549}";
 
 // Every key SetShellExtension writes besides the class keys; all of them

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/entry.h"
 #include "common/versions.h"
 #include "common/wine_helpers.h"
 #include "lang/local_strings.h"
@@ -32,12 +31,6 @@ struct LinkSeen {
 LinkSeen ReadLink(const std::string& path) {
   const shell_testing::LinkSeen seen = shell_testing::ReadLink(Wide(path));
   return {seen.loaded, Ansi(seen.target), Ansi(seen.description)};
-}
-
-std::string SpecialFolder(int id) {
-  char path[MAX_PATH] = "";
-  SHGetSpecialFolderPathA(nullptr, path, id, TRUE);
-  return path;
 }
 
 // What a group holds after SetShortcuts made it, and nothing else.
@@ -64,6 +57,8 @@ class LinkTest : public ::testing::Test {
 
   EnglishStrings strings_;
   NoMenuBuilder noMenuBuilder_;
+  // The buffer setup hands SetShortcuts for the group folder it made.
+  char groupFolder_[1024] = "";
 };
 
 TEST_F(LinkTest, CreateShortcutSavesTargetAndDescription) {
@@ -91,7 +86,7 @@ TEST_F(LinkTest, CreateShortcutSavesTargetAndDescription) {
   }
 }
 
-TEST_F(LinkTest, CreateShortcutRefusesLongAndRelativePaths) {
+TEST_F(LinkTest, CreateShortcutRefusesLongRelativeAndTargetlessLinks) {
   ScratchFolder scratch("longlink");
   const std::string folder = scratch.Path() + "\\";
   const std::string target = "C:\\Kelvox\\Kelvox.exe";
@@ -106,6 +101,12 @@ TEST_F(LinkTest, CreateShortcutRefusesLongAndRelativePaths) {
   ASSERT_EQ(260u, tooLong.size());
   EXPECT_FALSE(CreateShortcut(target.c_str(), tooLong.c_str(), kDescription));
   EXPECT_TRUE(NamesBelow(scratch.Path()).empty()) << "no link, not even a cut one";
+
+  // A target the link object refuses: no link that would open nothing.
+  const std::string longTarget = "C:\\" + std::string(300, 'c') + "\\Kelvox.exe";
+  const std::string link = folder + "target.lnk";
+  EXPECT_FALSE(CreateShortcut(longTarget.c_str(), link.c_str(), kDescription));
+  EXPECT_FALSE(Exists(link)) << "saved without its target";
 
   {
     const CurrentFolder inScratch(scratch.Path());
@@ -146,10 +147,10 @@ class Shortcuts : public LinkTest {
  protected:
   void SetUp() override {
     LinkTest::SetUp();
-    desktop_ = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
-    startMenu_ = SpecialFolder(CSIDL_STARTMENU);
-    programs_ = SpecialFolder(CSIDL_PROGRAMS);
-    commonPrograms_ = SpecialFolder(CSIDL_COMMON_PROGRAMS);
+    desktop_ = SpecialFolder(CSIDL_DESKTOPDIRECTORY, true);
+    startMenu_ = SpecialFolder(CSIDL_STARTMENU, true);
+    programs_ = SpecialFolder(CSIDL_PROGRAMS, true);
+    commonPrograms_ = SpecialFolder(CSIDL_COMMON_PROGRAMS, true);
     for (const std::string* folder : {&desktop_, &startMenu_, &programs_, &commonPrograms_}) {
       ASSERT_FALSE(folder->empty()) << "a special folder the shell does not name";
     }
@@ -161,10 +162,10 @@ class Shortcuts : public LinkTest {
       ASSERT_TRUE(saved_.back()->Valid()) << path;
     }
     RemoveAll();
-    ProgramGroupFolder[0] = '\0';
+    groupFolder_[0] = '\0';
   }
   void TearDown() override {
-    ProgramGroupFolder[0] = '\0';
+    groupFolder_[0] = '\0';
     LinkTest::TearDown();
   }
   void RemoveAll() const {
@@ -208,13 +209,13 @@ class Shortcuts : public LinkTest {
 };
 
 TEST_F(Shortcuts, AllOnMakesEveryLinkAndBothGroups) {
-  SetShortcuts(Options(true, true, true), ProgramGroupFolder);
+  SetShortcuts(Options(true, true, true), groupFolder_);
   ExpectMainLink(desktop_ + "\\Kelvox.lnk");
   ExpectMainLink(startMenu_ + "\\Kelvox.lnk");
   ExpectGroup(userGroup_);
   ExpectGroup(commonGroup_);
   EXPECT_EQ(kGroupLinks, NamesBelow(userGroup_));
-  EXPECT_STREQ(userGroup_.c_str(), ProgramGroupFolder) << "the user's group, no backslash";
+  EXPECT_STREQ(userGroup_.c_str(), groupFolder_) << "the user's group, no backslash";
 }
 
 TEST_F(Shortcuts, DesktopLinkKeptStartMenuLinkRewritten) {
@@ -240,9 +241,9 @@ TEST_F(Shortcuts, GroupFolderFilledOnlyByTheGroupFlag) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    lstrcpyA(ProgramGroupFolder, "previous");
-    SetShortcuts(row.options, ProgramGroupFolder);
-    EXPECT_STREQ(row.filled ? userGroup_.c_str() : "previous", ProgramGroupFolder);
+    lstrcpyA(groupFolder_, "previous");
+    SetShortcuts(row.options, groupFolder_);
+    EXPECT_STREQ(row.filled ? userGroup_.c_str() : "previous", groupFolder_);
     EXPECT_EQ(row.filled, Exists(userGroup_));
   }
 }
@@ -260,7 +261,7 @@ TEST_F(Shortcuts, AllOffRemovesLinksAndGroupsWithTheUsersFiles) {
   SetShortcuts(Options(true, true, true), nullptr);
   WriteFileBytes(userGroup_ + "\\notes.txt", "added by the user");
   CreateDirectoryA((commonGroup_ + "\\extra").c_str(), nullptr);
-  lstrcpyA(ProgramGroupFolder, "previous");
+  lstrcpyA(groupFolder_, "previous");
   // Twice: the second run finds nothing and changes nothing.
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
@@ -271,8 +272,8 @@ TEST_F(Shortcuts, AllOffRemovesLinksAndGroupsWithTheUsersFiles) {
     EXPECT_FALSE(Exists(commonGroup_));
   }
   EXPECT_TRUE(Exists(desktop_)) << "the special folders themselves stay";
-  EXPECT_TRUE(Exists(SpecialFolder(CSIDL_PROGRAMS)));
-  EXPECT_STREQ("previous", ProgramGroupFolder);
+  EXPECT_TRUE(Exists(SpecialFolder(CSIDL_PROGRAMS, true)));
+  EXPECT_STREQ("previous", groupFolder_);
 }
 
 // Runs in a copy of this program that Wine presents as another Windows
@@ -282,9 +283,9 @@ class ShortcutsDriver : public LinkTest {};
 
 TEST_F(ShortcutsDriver, DISABLED_SetShortcuts) {
   const bool on = DriverTask() == "on";
-  ProgramGroupFolder[0] = '\0';
-  SetShortcuts(Options(on, on, on), on ? ProgramGroupFolder : nullptr);
-  DriverReport(std::to_string(NtMajorVersion()) + "|" + ProgramGroupFolder);
+  groupFolder_[0] = '\0';
+  SetShortcuts(Options(on, on, on), on ? groupFolder_ : nullptr);
+  DriverReport(std::to_string(NtMajorVersion()) + "|" + groupFolder_);
 }
 
 // The all-users group belongs to the NT family only: on the 9x family
@@ -337,7 +338,7 @@ TEST_F(Shortcuts, AllUsersGroupOnlyOnTheNtFamily) {
     } else {
       EXPECT_EQ("not ours to touch", ReadFileBytes(foreign)) << "nothing removed for all users";
     }
-    EXPECT_TRUE(Exists(SpecialFolder(CSIDL_PROGRAMS)));
+    EXPECT_TRUE(Exists(SpecialFolder(CSIDL_PROGRAMS, true)));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/import_hook.h"
 #include "shell/shell_extension.h"
+#include "support/system.h"
 
 namespace shell_testing {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/shell_extension.h"
+#include "support/system.h"
 
 namespace {
 

@@ -16,26 +16,22 @@
 #include "common/setup_registry.h"
 #include "common/wine_helpers.h"
 #include "common/wine_settings.h"
-#include "setup/setup_options.h"
+#include "setup/setup_dialogs.h"
+#include "shell/setup_options.h"
 #include "shell/app_path.h"
 #include "shell/associations.h"
 #include "shell/file_types.h"
 #include "shell/shell_extension.h"
 #include "shell/shortcuts.h"
 #include "uninstall/uninstall_support.h"
+#include "support/product.h"
 
 using namespace testing_support;
 using namespace uninstall_testing;
 
 namespace {
 
-const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe";
-
-std::string SpecialFolder(int id) {
-  char path[MAX_PATH] = "";
-  SHGetSpecialFolderPathA(nullptr, path, id, FALSE);
-  return path;
-}
+const char kAppPathKey[] = KVX_APP_PATH_KEY;
 
 // The links and groups, each with the special folder it lies in.
 struct Link {
@@ -109,12 +105,9 @@ TEST_F(Cleanup, GivesBackEverythingSetupDidAndASecondRunChangesNothing) {
   for (int i = setup_option::kExtensionGroupCount; i < setup_option::kDesktopLink; ++i) {
     options.flags[i] = 0;
   }
+  // What the setup dialog's OK does.
   char groupFolder[1024] = "";
-  RegisterAppPath();
-  SetShellExtension(options);
-  SetAssociations(options);
-  RegisterFileTypes();
-  SetShortcuts(options, groupFolder);
+  ApplySetupOptions(options, groupFolder);
   RegisterUninstaller();
   // The setup really happened.
   ASSERT_EQ("Kelvox.ZIP", std::string(ReadRaw(HKEY_CLASSES_ROOT, ".zip", "").bytes.c_str()));

@@ -411,7 +411,9 @@ TEST(HostileLanguageFile, MessagesStaySane) {
 // The environment the script is written and started in
 
 TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
-  enum class Expect { Removed, ScriptOnly, Nothing };
+  // Removed: the script ran. NotStarted: nothing could start it, so the
+  // program stays and the script is gone too. Nothing: no script was written.
+  enum class Expect { Removed, NotStarted, Nothing };
   struct Case {
     const char* name;
     const char* tempSuffix;
@@ -423,7 +425,8 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
       {"! in the temporary folder", " Bang! !TMP! x!", false, false, Expect::Removed},
       {"blanks in the temporary folder", "  two  blanks", false, false, Expect::Removed},
       {"!, % and blanks with & ^ ( )", " a! %TMP%  ^& (b)!", false, false, Expect::Removed},
-      {"COMSPEC unset", " temp", true, false, Expect::ScriptOnly},
+      {"COMSPEC unset", " temp", true, false, Expect::NotStarted},
+      {"COMSPEC names no program", " temp", false, false, Expect::NotStarted},
       {"the temporary folder missing", " temp", false, true, Expect::Nothing},
   };
   for (const Case& c : cases) {
@@ -439,8 +442,12 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
       for (const char* variable : {"TMP", "TEMP"})
         environment.push_back(std::make_unique<ScopedEnvironment>(variable, missing.c_str()));
     }
-    if (c.comspecUnset)
+    if (c.comspecUnset) {
       environment.push_back(std::make_unique<ScopedEnvironment>("COMSPEC", nullptr));
+    } else if (c.expect == Expect::NotStarted) {
+      environment.push_back(
+          std::make_unique<ScopedEnvironment>("COMSPEC", (missing + "\\cmd.exe").c_str()));
+    }
 
     ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
     EXPECT_FALSE(Exists(installation / "sub")) << "the job ran";
@@ -449,13 +456,13 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
         ASSERT_TRUE(installation.WaitForScript()) << "the script never ran";
         EXPECT_FALSE(Exists(installation.Folder()));
         break;
-      case Expect::ScriptOnly:
+      case Expect::NotStarted:
       case Expect::Nothing:
         // A script that had started would have run its first line (a pause
         // of two seconds) and deleted the program by now.
         Sleep(4000);
         EXPECT_TRUE(Exists(installation.Program()));
-        EXPECT_EQ(c.expect == Expect::ScriptOnly, Exists(installation.Script()));
+        EXPECT_FALSE(Exists(installation.Script())) << "a script nobody runs is left behind";
         EXPECT_FALSE(Exists(outside.Path() + "-missing")) << "nothing made on the way";
         break;
     }
@@ -546,7 +553,7 @@ TEST(HostileInstallation, FolderThatIsALinkIsUninstalledLikeAnyOther) {
   ScratchFolder temp("hostile-linked-temp");
   ScopedEnvironment tmp("TMP", temp.Path().c_str());
   ScopedEnvironment tempVariable("TEMP", temp.Path().c_str());
-  ScopedEnvironment comspec("COMSPEC", "C:\\kvxtest\\none\\cmd.exe");
+  ScopedEnvironment comspec("COMSPEC", IdleInterpreter().c_str());
   const std::string program = folder + "\\uninstall.exe";
   ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), program.c_str(), FALSE));
   WriteFileBytes(folder + "\\top.txt", "x");

@@ -74,8 +74,8 @@ class PendingRenames {
 // A scratch installation: a copy of the program under test (named
 // `programName`), a private temporary folder (the installation's name and
 // `tempSuffix`, by default with blanks and a %), and COMSPEC naming the real
-// interpreter or, without `interpreter`, a missing file, so that the script
-// is written but never runs.
+// interpreter or, without `interpreter`, one that runs nothing, so that the
+// script is written and started but never runs.
 class Installation {
  public:
   Installation(const char* name, bool interpreter, const char* programName = "uninstall.exe",
@@ -86,7 +86,7 @@ class Installation {
         tmp_("TMP", temp_.Path().c_str()),
         tempVariable_("TEMP", temp_.Path().c_str()),
         comspec_("COMSPEC", interpreter ? testing_support::SystemInterpreter().c_str()
-                                        : "C:\\kvxtest\\none\\cmd.exe") {
+                                        : testing_support::IdleInterpreter().c_str()) {
     CopyFileA(testing_support::ProgramUnderTest().c_str(), program_.c_str(), FALSE);
   }
   const std::string& Folder() const { return folder_.Path(); }

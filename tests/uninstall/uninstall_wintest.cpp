@@ -160,7 +160,7 @@ TEST(Uninstall, ScriptBytesAreExactlyTheSelfRemovalLines) {
   installation.WriteList("");
   RunSilentlyWithoutBox(installation);
   EXPECT_EQ(WithPid(kNtFamilyScript), ReadFileBytes(installation.Script()));
-  // Without an interpreter nothing ran: the program stays, the list is gone.
+  // The interpreter ran nothing: the program stays, the list is gone.
   EXPECT_TRUE(Exists(installation.Program()));
   EXPECT_FALSE(Exists(installation / "Uninstall.lst"));
 }
@@ -321,7 +321,7 @@ TEST(Uninstall, NothingIsReachedThroughALink) {
   ScratchFolder temp("uninstall-links-temp");
   ScopedEnvironment tmp("TMP", temp.Path().c_str());
   ScopedEnvironment tempVariable("TEMP", temp.Path().c_str());
-  ScopedEnvironment comspec("COMSPEC", "C:\\kvxtest\\none\\cmd.exe");
+  ScopedEnvironment comspec("COMSPEC", IdleInterpreter().c_str());
   const std::string program = install + "\\uninstall.exe";
   ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), program.c_str(), FALSE));
   WriteFileBytes(install + "\\real\\mine.txt", "x");

@@ -1,4 +1,4 @@
-#include "uninstall/uninstall_list.h"
+#include "support/uninstall_list.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "support/file.h"
-#include "uninstall/uninstall_list.h"
+#include "support/uninstall_list.h"
 
 class FileSource final : public ByteSource {
  public:

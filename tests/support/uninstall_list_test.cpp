@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/text.h"
-#include "uninstall/uninstall_list.h"
+#include "support/uninstall_list.h"
 
 namespace {
 

@@ -1,0 +1,44 @@
+// The product's names in one place: the files beside the program, the file
+// types and shell extension classes, and the registry keys. The program, its
+// tests, the demo and lngtool all spell them from here, so renaming one
+// renames it everywhere. String literals, so that they join other literals
+// (L"" KVX_... gives the wide form).
+#pragma once
+
+// Files beside the program.
+#define KVX_MAIN_PROGRAM "Kelvox.exe"
+#define KVX_HELP_FILE "kelvox.hlp"
+// The same file as the group link has always named it (the link's target
+// text is shown to the user as it stands).
+#define KVX_HELP_LINK_TARGET "Kelvox.hlp"
+#define KVX_MANUAL_FILE "Kvx.txt"
+#define KVX_HELP_INDEX "kelvox.gid"
+#define KVX_HELP_SEARCH_INDEX "kelvox.fts"
+#define KVX_LIST_FILE "Uninstall.lst"
+#define KVX_LANGUAGE_FILE "uninstall.lng"
+#define KVX_LANGUAGE_MODULE "kvxlng.dll"
+#define KVX_SHELL_MODULE_32 "kvxext.dll"
+#define KVX_SHELL_MODULE_64 "kvxext64.dll"
+// The self-removal script, in the temporary folder.
+#define KVX_SCRIPT_NAME "Uninstall_Kvx.Bat"
+
+// File types and the shell extension modules' classes, with the text of the
+// class keys and of the approvals.
+#define KVX_ARCHIVE_CLASS "Kelvox"
+#define KVX_ZIP_CLASS "Kelvox.ZIP"
+#define KVX_RECOVERY_CLASS "Kelvox.REV"
+#define KVX_CLASS_ID_32 "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F30}"
+#define KVX_CLASS_ID_64 "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F64}"
+#define KVX_CLASS_NAME "Kelvox"
+#define KVX_APPROVAL_TEXT "Kelvox shell extension"
+
+// Links and the program group.
+#define KVX_GROUP_NAME "Kelvox"
+#define KVX_LINK_NAME "Kelvox.lnk"
+
+// Registry keys: the settings key under HKEY_CURRENT_USER, the rest under
+// HKEY_LOCAL_MACHINE.
+#define KVX_SETTINGS_KEY "Software\\Kelvox"
+#define KVX_APP_PATH_KEY "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" KVX_MAIN_PROGRAM
+#define KVX_UNINSTALL_KEY "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver"
+#define KVX_APPROVED_KEY "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved"
