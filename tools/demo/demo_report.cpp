@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/product.h"
+
 namespace {
 
 using std::wstring;
@@ -107,15 +109,13 @@ wstring Hex(const BYTE* bytes, size_t count) {
 
 // ---------------------------------------------------------------- registry
 
-const wchar_t kSettingsKey[] = L"Software\\Kelvox";
-const wchar_t kAppPathKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvox.exe";
-const wchar_t kUninstallKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelvox archiver";
-const wchar_t kApprovedKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
-const wchar_t kId32[] = L"{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F30}";
-const wchar_t kId64[] = L"{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F64}";
-const wchar_t* const kClasses[] = {L"Kelvox", L"Kelvox.ZIP", L"Kelvox.REV"};
+const wchar_t kSettingsKey[] = L"" KVX_SETTINGS_KEY;
+const wchar_t kAppPathKey[] = L"" KVX_APP_PATH_KEY;
+const wchar_t kUninstallKey[] = L"" KVX_UNINSTALL_KEY;
+const wchar_t kApprovedKey[] = L"" KVX_APPROVED_KEY;
+const wchar_t kId32[] = L"" KVX_CLASS_ID_32;
+const wchar_t kId64[] = L"" KVX_CLASS_ID_64;
+const wchar_t* const kClasses[] = {L"" KVX_ARCHIVE_CLASS, L"" KVX_ZIP_CLASS, L"" KVX_RECOVERY_CLASS};
 
 // The extensions of the 14 groups, in the order of the setup dialog.
 const wchar_t* const kExtensions[] = {
