@@ -103,10 +103,12 @@ if(KVX_WINE_TESTS)
         add_test(NAME ${test} COMMAND ${name})
         set_tests_properties(${test} PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 1200)
         # These change the shared registry of the prefix (HKCR extensions,
-        # the settings key) and the shell's folders: never two at once in
-        # one prefix.
+        # the settings key), the shell's folders and files beside the test
+        # programs (new-file templates): never two at once. Both prefixes of
+        # the 32-bit build show the same build folder as T:, so one lock
+        # serves both.
         if(area MATCHES "^(registry|shell|uninstall|setup)$")
-          set_tests_properties(${test} PROPERTIES RESOURCE_LOCK system_integration_${windows})
+          set_tests_properties(${test} PROPERTIES RESOURCE_LOCK system_integration)
         endif()
       endforeach()
     endforeach()
