@@ -23,3 +23,15 @@ bool MakeRegPath(RegRootKind root, const char* path, char* out, int capacity) {
   }
   return true;
 }
+
+bool ComposeRegKey(char* out, int size, const char* first, const char* second,
+                   const char* third) {
+  if (size <= 0) return false;
+  out[0] = '\0';
+  if (AppendWhole(out, size, first) && AppendWhole(out, size, second) &&
+      AppendWhole(out, size, third)) {
+    return true;
+  }
+  out[0] = '\0';
+  return false;
+}

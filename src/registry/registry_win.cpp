@@ -67,7 +67,6 @@ int DeleteRegTreeWalk(HKEY root, const char* path) {
   RegKey key;
   if (RegOpenKeyExA(root, path, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return 0;
   int deleted = 0;
-  const size_t pathLength = std::strlen(path);
   char name[config::kRegSubkeyNameSize];
   for (DWORD index = 0;; ++index) {
     DWORD nameLength = sizeof(name);
@@ -77,10 +76,7 @@ int DeleteRegTreeWalk(HKEY root, const char* path) {
     }
     char child[config::kRegChildPathSize];
     // A child path that would not fit is skipped, so that subkey stays.
-    if (pathLength + 1 + std::strlen(name) >= sizeof(child)) continue;
-    CopyText(child, sizeof(child), path);
-    AppendText(child, sizeof(child), "\\");
-    AppendText(child, sizeof(child), name);
+    if (!ComposeRegKey(child, sizeof(child), path, "\\", name)) continue;
     deleted += DeleteRegTreeWalk(root, child);
   }
   key.Close();

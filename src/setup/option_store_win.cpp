@@ -1,5 +1,6 @@
 #include "setup/option_store.h"
 
+#include "registry/reg_path.h"
 #include "registry/registry.h"
 #include "resources/resource_ids.h"
 #include "shell/associations.h"
@@ -30,7 +31,7 @@ constexpr int kIsoGroup = 12;
 bool GroupKey(int group, char* key, int size) {
   char extension[config::kExtensionSize];
   associations::NextExtension(associations::kGroupTexts[group], extension, sizeof(extension));
-  return CopyText(key, size, "Setup\\") && AppendWhole(key, size, extension);
+  return ComposeRegKey(key, size, "Setup\\", extension);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "registry/reg_path.h"
 #include "registry/registry.h"
 #include "shell/associations_groups.h"
 #include "support/config.h"
@@ -165,11 +166,9 @@ void AssociateExtension(const char* extension, bool associate, bool shellIntegra
                         bool ownFormat, bool zip) {
   char newKey[config::kRegPathSize];
   char savedKey[config::kRegPathSize];
-  CopyText(newKey, sizeof(newKey), extension);
-  CopyText(savedKey, sizeof(savedKey), "Setup\\");
   // An extension too long for its keys is left alone rather than cut.
-  if (!AppendWhole(newKey, sizeof(newKey), "\\ShellNew") ||
-      !AppendWhole(savedKey, sizeof(savedKey), extension)) {
+  if (!ComposeRegKey(newKey, sizeof(newKey), extension, "\\ShellNew") ||
+      !ComposeRegKey(savedKey, sizeof(savedKey), "Setup\\", extension)) {
     return;
   }
   if (associate) {

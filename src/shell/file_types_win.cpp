@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "lang/local_strings.h"
+#include "registry/reg_path.h"
 #include "registry/registry.h"
 #include "resources/resource_ids.h"
 #include "support/config.h"
@@ -14,20 +15,14 @@
 
 namespace {
 
-// prefix + suffix, whole or not at all.
-bool ComposeKey(char* key, int size, const char* prefix, const char* suffix) {
-  key[0] = '\0';
-  return AppendWhole(key, size, prefix) && AppendWhole(key, size, suffix);
-}
-
 void WriteFileTypeClass(const char* className, UINT descriptionId, const char* command,
                         const char* icon) {
   SetRegString(HKEY_CLASSES_ROOT, className, "", GetLocalString(descriptionId));
   char key[config::kRegPathSize];
-  if (ComposeKey(key, sizeof(key), className, "\\shell\\open\\command")) {
+  if (ComposeRegKey(key, sizeof(key), className, "\\shell\\open\\command")) {
     SetRegString(HKEY_CLASSES_ROOT, key, "", command);
   }
-  if (!ComposeKey(key, sizeof(key), className, "\\DefaultIcon")) return;
+  if (!ComposeRegKey(key, sizeof(key), className, "\\DefaultIcon")) return;
   // An icon chosen earlier, by us or by the user, stays.
   char current[config::kPathSize];
   GetRegString(HKEY_CLASSES_ROOT, key, "", current, "", sizeof(current));

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "registry/reg_path.h"
 #include "registry/registry.h"
 #include "shell/app_path.h"
 #include "support/config.h"
@@ -39,14 +40,6 @@ const char* const kSharedHandlerKeys[] = {
 };
 const char kApprovedKey[] = KVX_APPROVED_KEY;
 
-// prefix + class identifier + suffix; false when it does not fit.
-bool ComposeKey(char* key, int size, const char* prefix, const char* classId,
-                const char* suffix) {
-  key[0] = '\0';
-  return AppendWhole(key, size, prefix) && AppendWhole(key, size, classId) &&
-         AppendWhole(key, size, suffix);
-}
-
 // The CLSID entries, only for a module file that is really there.
 void WriteClassKeys(const char* moduleName, const char* classKey, const char* serverKey,
                     REGSAM view) {
@@ -65,14 +58,14 @@ void RegisterShellModule(bool enable, const char* moduleName, const char* classI
   char classKey[config::kRegPathSize];
   char serverKey[config::kRegPathSize];
   const bool classKeysFit =
-      ComposeKey(classKey, sizeof(classKey), "CLSID\\", classId, "") &&
-      ComposeKey(serverKey, sizeof(serverKey), "CLSID\\", classId, "\\InProcServer32");
+      ComposeRegKey(classKey, sizeof(classKey), "CLSID\\", classId) &&
+      ComposeRegKey(serverKey, sizeof(serverKey), "CLSID\\", classId, "\\InProcServer32");
   char key[config::kRegPathSize];
 
   if (enable) {
     if (classKeysFit) WriteClassKeys(moduleName, classKey, serverKey, view);
     for (const char* prefix : kOwnHandlerKeys) {
-      if (ComposeKey(key, sizeof(key), prefix, classId, "")) {
+      if (ComposeRegKey(key, sizeof(key), prefix, classId)) {
         SetRegString(HKEY_CLASSES_ROOT, key, "", "");
       }
     }
@@ -91,7 +84,7 @@ void RegisterShellModule(bool enable, const char* moduleName, const char* classI
     DeleteRegKey(HKEY_CLASSES_ROOT, classKey, view);
   }
   for (const char* prefix : kOwnHandlerKeys) {
-    if (ComposeKey(key, sizeof(key), prefix, classId, "")) DeleteRegKey(HKEY_CLASSES_ROOT, key);
+    if (ComposeRegKey(key, sizeof(key), prefix, classId)) DeleteRegKey(HKEY_CLASSES_ROOT, key);
   }
   for (const char* fixed : kDropHandlerKeys) DeleteRegKey(HKEY_CLASSES_ROOT, fixed);
   for (const char* fixed : kSharedHandlerKeys) DeleteRegValue(HKEY_CLASSES_ROOT, fixed, "");

@@ -64,3 +64,37 @@ TEST(MakeRegPath, TheLimitFollowsTheCapacity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ComposeRegKey, WholeOrNothingNeverCut) {
+  struct Case {
+    const char* name;
+    std::string first, second, third;
+    int size;
+    bool fits;
+  };
+  const std::string long20(20, 'k');
+  const Case cases[] = {
+      {"one part", "Kelvox", "", "", 16, true},
+      {"three parts", "CLSID\\", "{id}", "\\InProcServer32", 64, true},
+      {"exactly fills the buffer", long20, "\\", "x", 23, true},
+      {"one byte too long", long20, "\\", "xy", 23, false},
+      {"the first part alone too long", long20, "", "", 20, false},
+      {"the last part too long", "a", "b", long20, 10, false},
+      {"all empty", "", "", "", 1, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    char out[64];
+    std::memset(out, '#', sizeof(out));
+    const bool fits = ComposeRegKey(out, row.size, row.first.c_str(), row.second.c_str(),
+                                    row.third.c_str());
+    EXPECT_EQ(row.fits, fits);
+    EXPECT_EQ(row.fits ? row.first + row.second + row.third : std::string(), std::string(out));
+    // Nothing written past the buffer the caller named.
+    if (row.size < static_cast<int>(sizeof(out))) EXPECT_EQ('#', out[row.size]);
+  }
+}
+
+}  // namespace
