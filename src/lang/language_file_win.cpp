@@ -10,6 +10,24 @@
 #include "support/program_path.h"
 #include "support/text.h"
 
+namespace {
+
+// The language file as the marker search reads it.
+class FileReader final : public ByteReader {
+ public:
+  explicit FileReader(File& file) : file_(file) {}
+  int ReadAt(long long position, char* out, int count) override {
+    file_.SetPosition(position);
+    const int got = file_.ReadBytes(out, count);
+    return got > 0 ? got : 0;
+  }
+
+ private:
+  File& file_;
+};
+
+}  // namespace
+
 void LanguageResources::Init(const char* fileName) {
   ReadMessageSection(fileName);
   DetectRightToLeft();
@@ -26,17 +44,8 @@ void LanguageResources::ReadMessageSection(const char* fileName) {
   File file;
   if (!file.OpenExisting(path)) return;
 
-  char block[config::kMarkerBlockSize];
-  long long markerPosition = -1;
-  for (int blocks = 0; blocks < config::kMarkerBlockCount && markerPosition < 0; ++blocks) {
-    const int base = static_cast<int>(file.GetPosition());
-    const int got = file.ReadBytes(block, sizeof(block));
-    if (got < config::kMarkerOverlap) break;
-    const int offset = FindMarker(block, got);
-    if (offset >= 0) markerPosition = static_cast<long long>(base) + offset;
-    // The next block overlaps this one, so a marker across the edge is seen whole.
-    file.SetPosition(static_cast<long long>(base) + got - config::kMarkerOverlap);
-  }
+  FileReader reader(file);
+  const long long markerPosition = FindSectionMarker(reader);
   if (markerPosition < 0) return;
 
   file.SetPosition(markerPosition);

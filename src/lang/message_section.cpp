@@ -43,6 +43,22 @@ int FindMarker(const char* block, int count) {
   return -1;
 }
 
+long long FindSectionMarker(ByteReader& file) {
+  char block[config::kMarkerBlockSize];
+  long long base = 0;
+  for (int blocks = 0; blocks < config::kMarkerBlockCount; ++blocks) {
+    const int got = file.ReadAt(base, block, static_cast<int>(sizeof(block)));
+    if (got < config::kMarkerOverlap) break;
+    const int offset = FindMarker(block, got);
+    if (offset >= 0) return base + offset;
+    // A short block was the end of the file: the rest has been examined.
+    if (got < static_cast<int>(sizeof(block))) break;
+    // The next block overlaps this one, so a marker across the edge is seen whole.
+    base += got - config::kMarkerOverlap;
+  }
+  return -1;
+}
+
 void MakeKey(char (&key)[16], const char* text, const char* context, TextKind kind) {
   static const char kKindChars[] = {'s', '$', '@'};
   const char kindChar = kKindChars[static_cast<int>(kind)];

@@ -12,6 +12,23 @@ enum class TextKind { String = 0, Dialog = 1, Other = 2 };
 // left to the next, overlapping block.
 int FindMarker(const char* block, int count);
 
+// A language file as the marker search reads it: at most `count` bytes at
+// `position` into `out`; the count read (0 at the end or on a failure).
+class ByteReader {
+ public:
+  virtual int ReadAt(long long position, char* out, int count) = 0;
+
+ protected:
+  ~ByteReader() = default;
+};
+
+// Where the section marker lies in the file: its offset, or -1. The file is
+// read in blocks of config::kMarkerBlockSize that overlap by
+// config::kMarkerOverlap bytes, at most config::kMarkerBlockCount of them; a
+// short block is the end of the file. The program and lngtool both look
+// with this.
+long long FindSectionMarker(ByteReader& file);
+
 // The key of a text as 8 lowercase hexadecimal digits and a terminator.
 void MakeKey(char (&key)[16], const char* text, const char* context, TextKind kind);
 

@@ -47,18 +47,23 @@ int LineNumberAt(const std::vector<size_t>& starts, size_t offset) {
 }  // namespace
 
 long FindSectionMarker(const std::string& bytes) {
-  size_t base = 0;
-  for (int block = 0; block < config::kMarkerBlockCount && base < bytes.size(); ++block) {
-    const size_t count =
-        std::min(bytes.size() - base, static_cast<size_t>(config::kMarkerBlockSize));
-    if (count < static_cast<size_t>(config::kMarkerOverlap)) break;
-    const int found = FindMarker(bytes.data() + base, static_cast<int>(count));
-    if (found >= 0) return static_cast<long>(base + static_cast<size_t>(found));
-    // A short block was the end of the file: the rest has been examined.
-    if (count < static_cast<size_t>(config::kMarkerBlockSize)) break;
-    base += count - config::kMarkerOverlap;
-  }
-  return -1;
+  // The bytes as the program's marker search reads a file.
+  class StringReader final : public ByteReader {
+   public:
+    explicit StringReader(const std::string& bytes) : bytes_(bytes) {}
+    int ReadAt(long long position, char* out, int count) override {
+      if (position < 0 || static_cast<size_t>(position) >= bytes_.size()) return 0;
+      const size_t got = std::min(bytes_.size() - static_cast<size_t>(position),
+                                  static_cast<size_t>(count));
+      std::memcpy(out, bytes_.data() + position, got);
+      return static_cast<int>(got);
+    }
+
+   private:
+    const std::string& bytes_;
+  };
+  StringReader reader(bytes);
+  return static_cast<long>(::FindSectionMarker(reader));
 }
 
 bool ReadLanguageFile(const std::string& bytes, LanguageFile* out, std::string* error) {
