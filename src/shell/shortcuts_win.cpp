@@ -57,7 +57,8 @@ void MakeGroup(const char* folder, const char* program, const GroupLink* links) 
   for (int i = 0; i < kGroupLinkCount; ++i) {
     // Link names come from translations anyone who can write the folder may
     // change: one that would leave the group, or write a stream, is skipped.
-    if (links[i].target[0] == '\0' || !IsPlainFileName(links[i].name)) continue;
+    // A name the link could not be saved under, or that leaves the group, makes no link.
+    if (links[i].target[0] == '\0' || !IsUsableLinkName(links[i].name)) continue;
     char target[config::kPathSize];
     char link[config::kPathSize];
     if (!ComposeSiblingPath(program, links[i].target, target, sizeof(target))) continue;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "support/text.h"
+#include "support/uninstall_list.h"
 
 bool ComposeSiblingPath(const char* filePath, const char* name, char* out, int size) {
   if (size <= 0) return false;
@@ -56,4 +57,16 @@ bool IsPlainFileName(const char* name) {
     if (*p != '.' && *p != ' ') onlyDotsAndBlanks = false;
   }
   return name[0] != '\0' && !onlyDotsAndBlanks;
+}
+
+bool HasForbiddenNameCharacter(const char* name) {
+  for (const char* p = name; *p; p = NextChar(g_leadBytes, p)) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || std::strchr("<>\"|?*", c)) return true;
+  }
+  return false;
+}
+
+bool IsUsableLinkName(const char* name) {
+  return IsPlainFileName(name) && !HasForbiddenNameCharacter(name) && !IsDeviceName(name);
 }

@@ -25,3 +25,11 @@ bool QuotePath(const char* path, char* out, int size);
 // blanks, which the system reads as "." or "..". Walks double-byte
 // characters, so a trail byte with the value of a backslash is no separator.
 bool IsPlainFileName(const char* name);
+// True when `name` holds a character no file name may hold: < > " | ? * or a
+// control character. Walks double-byte characters.
+bool HasForbiddenNameCharacter(const char* name);
+// True when a link of this name can be saved right in its folder: a plain
+// file name with no forbidden character that names no device (CON, NUL,
+// COM1, ..., whatever follows its first dot). The rule for the translated
+// link names, shared with lngtool.
+bool IsUsableLinkName(const char* name);

@@ -195,9 +195,11 @@ TEST_F(SetupProgram, SilentUninstallGivesBackEverythingSilentSetupDid) {
   EXPECT_FALSE(Exists(installation.Folder())) << "the listed files and the folder are gone";
 }
 
-TEST_F(SetupProgram, TranslatedLinkNamesNeverLeaveTheGroup) {
+TEST_F(SetupProgram, TranslatedLinkNamesNeverLeaveTheGroupNorNameADevice) {
   const LinkNameCase cases[] = {
       {"names that climb out or name a stream", "..\\Startup\\Help", "Manual:evil", {"Kelvox.lnk"}},
+      {"a device and a forbidden character: no link could be saved", "CON", "Help?",
+       {"Kelvox.lnk"}},
       {"harmless names",
        "Kelvox Hilfe",
        "Handbuch",

@@ -192,3 +192,36 @@ TEST(PlainFileName, OnlyNamesThatStayInTheirFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rule for translated link names, which the program and lngtool share:
+// a link it would make can also be saved, right in the group.
+TEST(UsableLinkName, PlainSavableAndNoDevice) {
+  struct Case {
+    const char* name;
+    bool doubleByte;
+    const char* text;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"ordinary", false, "Kelvox help", true},
+      {"leaves the group", false, "..\\Startup\\Help", false},
+      {"a stream", false, "Manual:evil", false},
+      {"a question mark", false, "Help?", false},
+      {"a quote", false, "\"Help\"", false},
+      {"a control character", false, "Help\tme", false},
+      {"a device", false, "CON", false},
+      {"a device whatever follows its dot", false, "nul.help", false},
+      {"a device number", false, "COM1", false},
+      {"a name that starts like a device", false, "CONSOLE", true},
+      {"trail byte 0x7C is no bar", true, "\x95\x7C", true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    CodePage codePage(row.doubleByte);
+    EXPECT_EQ(row.usable, IsUsableLinkName(row.text));
+  }
+}
+
+}  // namespace

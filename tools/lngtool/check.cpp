@@ -68,14 +68,6 @@ std::string FormatProblem(const std::string& translation) {
 
 // Characters the system refuses in a file name, walked by characters so a
 // trail byte is never taken for one.
-bool HasForbiddenNameCharacter(const std::string& name) {
-  for (const char* p = name.c_str(); *p; p = NextChar(g_leadBytes, p)) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || std::strchr("<>\"|?*", c)) return true;
-  }
-  return false;
-}
-
 // "W*H" with two plain decimal numbers; the reason when not.
 std::string ScaleProblem(const std::string& entry) {
   const size_t star = entry.find('*');
@@ -116,7 +108,7 @@ void CheckUse(const TextUse& use, const std::string& translation, int codePage,
           problems->push_back("link name " + Quote(translation, codePage) + " of " + what +
                               " would leave the program group (empty, a path separator, a "
                               "colon, or only dots and blanks); the program makes no such link");
-        else if (HasForbiddenNameCharacter(translation))
+        else if (HasForbiddenNameCharacter(translation.c_str()))
           problems->push_back("link name " + Quote(translation, codePage) + " of " + what +
                               " holds a character no file name may hold (< > \" | ? * or a "
                               "control character); the link cannot be saved");
