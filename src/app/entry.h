@@ -6,6 +6,3 @@
 // Runs the program for the argument text (the command line without the
 // program's name); returns the exit code, always 0.
 int ProgramMain(HINSTANCE instance, const char* arguments);
-
-// Shows the message that asks the user to delete the program by hand.
-void ShowHandDeletionMessage();

@@ -2,7 +2,6 @@
 
 #include <ole2.h>
 
-#include "app/messages.h"
 #include "app/switches.h"
 #include "lang/language_file.h"
 #include "lang/local_strings.h"
@@ -25,7 +24,11 @@ char ProgramGroupFolder[config::kPathSize] = "";
 class ProgramSwitchActions final : public SwitchActions {
  public:
   void Wait() override { Sleep(config::kWaitMilliseconds); }
-  void Warning() override { ShowHandDeletionMessage(); }
+  void Warning() override {
+    char path[config::kPathSize];
+    GetProgramPath(path, sizeof(path));
+    ShowHandDeletionMessage(path);
+  }
 };
 
 // The setup job: the options, and after OK the completion screen and the
@@ -41,17 +44,6 @@ void RunSetup() {
 }
 
 }  // namespace
-
-void ShowHandDeletionMessage() {
-  char path[config::kPathSize];
-  GetProgramPath(path, sizeof(path));
-  char ownFormat[config::kStringSize];
-  GetOwnString(IDS_DELETE_BY_HAND, ownFormat, sizeof(ownFormat));
-  char text[config::kStringSize];
-  ComposeHandDeletionText(text, sizeof(text), GetLocalString(IDS_UNINSTALL_DONE),
-                          GetLocalString(IDS_DELETE_BY_HAND), ownFormat, path);
-  MessageBoxA(nullptr, text, GetLocalString(IDS_CAPTION), MB_SETFOREGROUND | MB_ICONINFORMATION);
-}
 
 int ProgramMain(HINSTANCE instance, const char* arguments) {
   g_extResource.LoadModule(instance);

@@ -3,6 +3,8 @@
 // wininit.ini on the 9x family.
 #include <windows.h>
 
+#include <cstring>
+
 #include "support/format.h"
 #include "support/handles.h"
 #include "support/file.h"
@@ -14,16 +16,33 @@ namespace uninstall_run {
 
 namespace {
 
+// wininit.ini, open for writing, as RewriteWhole writes it.
+class ProfileFile final : public RewriteTarget {
+ public:
+  explicit ProfileFile(HANDLE file) : file_(file) {}
+  bool WriteAt(int offset, const char* bytes, int count) override {
+    return SetFilePointer(file_, offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           WriteWhole(file_, bytes, static_cast<DWORD>(count));
+  }
+  bool EndAt(int length) override {
+    return SetFilePointer(file_, length, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           SetEndOfFile(file_);
+  }
+
+ private:
+  HANDLE file_;
+};
+
 // The 9x family keeps delayed deletions as NUL=<name> lines of [Rename] in
 // wininit.ini. The profile call would replace an earlier NUL line, so the
-// line is added to the file's text.
-void AddWininitEntry(const char* name) {
+// line is added to the file's text. False when it could not be added.
+bool AddWininitEntry(const char* name) {
   char profile[config::kPathSize];
   const UINT got = GetWindowsDirectoryA(profile, sizeof(profile));
-  if (got == 0 || got >= sizeof(profile)) return;
+  if (got == 0 || got >= sizeof(profile)) return false;
   if (!AppendBackslash(profile, sizeof(profile)) ||
       !AppendWhole(profile, sizeof(profile), "wininit.ini"))
-    return;
+    return false;
   // The system works through wininit.ini before long names exist.
   char shortName[config::kPathSize];
   const DWORD shortLength = GetShortPathNameA(name, shortName, sizeof(shortName));
@@ -31,21 +50,24 @@ void AddWininitEntry(const char* name) {
 
   // The profile functions of the 9x family cache files: write it out first.
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, profile);
+  // The old text is kept beside the new one, for a write that comes up short.
+  static char original[config::kWininitSize];
   static char text[config::kWininitSize];
   FileHandle file(CreateFileA(profile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsValid()) return;
+  if (!file.IsValid()) return false;
   const DWORD size = GetFileSize(file.Get(), nullptr);
   DWORD read = 0;
-  if (size >= sizeof(text) || !ReadFile(file.Get(), text, size, &read, nullptr) || read != size)
-    return;
-  int length = static_cast<int>(size);
+  if (size >= sizeof(text) || !ReadFile(file.Get(), original, size, &read, nullptr) ||
+      read != size)
+    return false;
+  const int originalLength = static_cast<int>(size);
+  std::memcpy(text, original, originalLength);
+  int length = originalLength;
   text[length] = '\0';
-  if (!AddRenameEntry(text, &length, sizeof(text), value)) return;
-  // The new text only adds to the old one, so writing it over from the start
-  // leaves no stale tail.
-  SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN);
-  WriteWhole(file.Get(), text, static_cast<DWORD>(length));
+  if (!AddRenameEntry(text, &length, sizeof(text), value)) return false;
+  ProfileFile target(file.Get());
+  return RewriteWhole(target, original, originalLength, text, length);
 }
 
 }  // namespace
@@ -57,17 +79,19 @@ void ScheduleDeleteAtRestart(const char* name, UninstallRun& run) {
     formed = FormTempName(temporary, sizeof(temporary), name, i);
     if (!formed || !PathExists(temporary)) break;
   }
-  const char* taken = name;
-  if (formed && MoveFileA(name, temporary)) {
-    taken = temporary;
-  } else {
-    run.restartNeeded = true;
+  const bool renamed = formed && MoveFileA(name, temporary);
+  const char* taken = renamed ? temporary : name;
+  const bool scheduled = NtMajorVersion() != 0
+                             ? MoveFileExA(taken, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE
+                             : AddWininitEntry(taken);
+  if (scheduled) {
+    if (!renamed) run.restartNeeded = true;
+    return;
   }
-  if (NtMajorVersion() != 0) {
-    MoveFileExA(taken, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  } else {
-    AddWininitEntry(taken);
-  }
+  // Never deleted, then: a restart would not help, and a .tmp name would
+  // hide from the user what is left. It goes back to its own name.
+  if (renamed) MoveFileA(temporary, name);
+  if (run.leftBehind[0] == '\0') CopyText(run.leftBehind, sizeof(run.leftBehind), name);
 }
 
 }  // namespace uninstall_run

@@ -15,3 +15,8 @@ void WriteSelfRemovalScript(const char* program, const char* folder);
 // Gives back what setup registered: associations, shell extension, shortcuts,
 // file types, uninstall entry, application path, settings key.
 void RemoveSystemIntegration();
+
+// The message that asks the user to delete `path`, a file the uninstall
+// left behind, by hand: the program itself (the script's /warning) or a
+// listed file that could be neither deleted nor scheduled for deletion.
+void ShowHandDeletionMessage(const char* path);

@@ -26,8 +26,11 @@ struct UninstallRun {
   const char* programName;
   // The installation folder with its backslash: the prefix of every entry.
   char prefix[config::kPathSize];
-  // A file in use could not even be renamed.
+  // A file in use could not even be renamed, but is scheduled.
   bool restartNeeded = false;
+  // The first file that could be neither deleted nor scheduled for deletion
+  // (empty for none): it stays, and the user is told.
+  char leftBehind[config::kPathSize] = "";
   // The entries' folders, each checked for links on the way.
   FolderLinkCheck folders;
   // What the system resolves folders.Folder() to (GetFinalPathNameByHandleA,
@@ -56,7 +59,8 @@ enum class FileDeletion { kDeleted, kNotDeleted, kLeadsOut };
 FileDeletion DeleteFileEntry(const char* name, DWORD attributes, UninstallRun& run);
 
 // A file in use: out of the way under a free temporary name, deleted at the
-// next start. The restart notice is needed only when even the rename fails.
+// next start. The restart notice is needed only when even the rename fails;
+// a file that cannot be scheduled keeps its name and is run.leftBehind.
 void ScheduleDeleteAtRestart(const char* name, UninstallRun& run);
 
 // Passes over the list until one deletes nothing; `listName` is the list's

@@ -13,6 +13,7 @@
 #include "support/list_source.h"
 #include "support/uninstall_list.h"
 #include "support/product.h"
+#include "uninstall/messages.h"
 #include "uninstall/uninstall_run.h"
 
 namespace {
@@ -26,6 +27,15 @@ void ShowUninstallBox(const char* text, UINT flags) {
 }
 
 }  // namespace
+
+void ShowHandDeletionMessage(const char* path) {
+  char ownFormat[config::kStringSize];
+  GetOwnString(IDS_DELETE_BY_HAND, ownFormat, sizeof(ownFormat));
+  char text[config::kStringSize];
+  ComposeHandDeletionText(text, sizeof(text), GetLocalString(IDS_UNINSTALL_DONE),
+                          GetLocalString(IDS_DELETE_BY_HAND), ownFormat, path);
+  ShowUninstallBox(text, MB_ICONINFORMATION);
+}
 
 void RunUninstall(bool silent) {
   char program[config::kPathSize];
@@ -71,5 +81,6 @@ void RunUninstall(bool silent) {
   DeleteOwnFile(kListName, run, false);
 
   if (run.restartNeeded) ShowUninstallBox(GetLocalString(IDS_RESTART_NEEDED), MB_ICONINFORMATION);
+  if (run.leftBehind[0] != '\0') ShowHandDeletionMessage(run.leftBehind);
   WriteSelfRemovalScript(program, folder);
 }

@@ -67,3 +67,16 @@ bool AddRenameEntry(char* text, int* length, int capacity, const char* value) {
   const char* pieces[] = {lineEnd, "[Rename]\r\nNUL=", value, "\r\n", nullptr};
   return Insert(text, length, capacity, *length, pieces);
 }
+
+bool RewriteWhole(RewriteTarget& file, const char* original, int originalLength,
+                  const char* updated, int length) {
+  // The new text only adds to the old one: bytes before the first that
+  // differs are the same in both, and only the rest is written.
+  int same = 0;
+  while (same < originalLength && same < length && original[same] == updated[same]) ++same;
+  if (file.WriteAt(same, updated + same, length - same) && file.EndAt(length)) return true;
+  // Short: the old text back, whole, and its old end.
+  file.WriteAt(same, original + same, originalLength - same);
+  file.EndAt(originalLength);
+  return false;
+}

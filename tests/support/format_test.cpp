@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/messages.h"
+#include "uninstall/messages.h"
 #include "support/format.h"
 #include "support/text.h"
 

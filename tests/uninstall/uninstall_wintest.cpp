@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "common/import_hook.h"
 #include "common/versions.h"
 #include "common/wine_helpers.h"
+#include "lang/local_strings.h"
 #include "resources/resource_ids.h"
+#include "uninstall/uninstall.h"
 #include "uninstall/uninstall_support.h"
 
 using namespace testing_support;
@@ -189,6 +193,61 @@ TEST(Uninstall, FileInUseIsRenamedAndScheduled) {
   EXPECT_EQ(std::vector<std::string>{installation / "data.dll.1.tmp"}, pending.Deletions());
   // A second uninstall.exe deeper in the tree is left for later, like the program.
   EXPECT_EQ("another program", ReadFileBytes(installation / "deeper\\uninstall.exe"));
+}
+
+// The job in a copy of this test program (UninstallDriver), where the
+// system refuses every delayed deletion, a condition Wine cannot make: the
+// import of MoveFileExA is switched, and the boxes the job shows are
+// recorded instead of shown.
+std::string g_boxes;
+
+int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  g_boxes += std::string(text) + "|";
+  return IDOK;
+}
+
+BOOL WINAPI RefuseDelayedMove(LPCSTR, LPCSTR, DWORD) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+TEST(UninstallDriver, DISABLED_WithoutDelayedDeletion) {
+  const ImportHook move("MoveFileExA", reinterpret_cast<void*>(RefuseDelayedMove));
+  const ImportHook box("MessageBoxA", reinterpret_cast<void*>(RecordBox));
+  ASSERT_TRUE(move.Ready());
+  ASSERT_TRUE(box.Ready());
+  // The texts from the English language module the parent names.
+  const HMODULE strings = LoadLibraryExA(DriverTask().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, strings);
+  ResourceModule = ProgramInstance = strings;
+  RunUninstall(true);
+  DriverReport(g_boxes);
+}
+
+TEST(Uninstall, AFileThatCannotBeScheduledIsLeftUnderItsNameAndReported) {
+  PendingRenames pending;
+  Installation installation("uninstall-left", false);
+  const std::string dll = installation / "data.dll";
+  ASSERT_TRUE(CopyFileA((TestFolder() + "..\\kvxlng.dll").c_str(), dll.c_str(), FALSE));
+  installation.AddFile("gone.txt");
+  installation.WriteList("data.dll\r\ngone.txt\r\n");
+  HMODULE loaded = LoadLibraryA(dll.c_str());
+  ASSERT_NE(nullptr, loaded);
+  const DriverRun run =
+      RunAsVersion("win7", installation.Folder(), "UninstallDriver.DISABLED_WithoutDelayedDeletion",
+                   TestFolder() + "..\\kvxlng.dll");
+  FreeLibrary(loaded);
+
+  EXPECT_EQ(0, run.exitCode);
+  EXPECT_FALSE(Exists(installation / "gone.txt")) << "the job ran";
+  // Not hidden under a temporary name that nothing will ever delete.
+  EXPECT_TRUE(Exists(dll));
+  EXPECT_FALSE(Exists(installation / "data.dll.0.tmp"));
+  EXPECT_TRUE(pending.Deletions().empty());
+  // One box, naming the file for deletion by hand; no restart notice, since
+  // a restart would not delete it.
+  EXPECT_EQ(1, std::count(run.report.begin(), run.report.end(), '|')) << run.report;
+  EXPECT_NE(std::string::npos, run.report.find(dll)) << run.report;
 }
 
 TEST(Uninstall, AnswerNoChangesNothing) {

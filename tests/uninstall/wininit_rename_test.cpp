@@ -1,6 +1,7 @@
 // Adding NUL=<name> lines to the [Rename] section of wininit.ini.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,64 @@ TEST(AddRenameEntry, RefusesWhatDoesNotFit) {
   EXPECT_EQ(before + line, Add(before, "C:\\A.TMP", exact));
   EXPECT_EQ("refused", Add(before, "C:\\A.TMP", exact - 1));
   EXPECT_EQ("refused", Add("", "C:\\A.TMP", 5));
+}
+
+}  // namespace
+
+namespace {
+
+// A file in memory on a nearly full disk: writing over its bytes always
+// works, but only `budget` bytes more than it holds can be added; a write
+// stops short at that.
+class ShortFile final : public RewriteTarget {
+ public:
+  ShortFile(const std::string& bytes, int budget) : bytes_(bytes), budget_(budget) {}
+  bool WriteAt(int offset, const char* bytes, int count) override {
+    const int room = static_cast<int>(bytes_.size()) - offset + budget_;
+    const int written = std::max(0, std::min(count, room));
+    const int grown = std::max(0, offset + written - static_cast<int>(bytes_.size()));
+    budget_ -= grown;
+    bytes_.resize(bytes_.size() + grown);
+    bytes_.replace(offset, written, bytes, written);
+    return written == count;
+  }
+  bool EndAt(int length) override {
+    if (length > static_cast<int>(bytes_.size())) return false;
+    budget_ += static_cast<int>(bytes_.size()) - length;
+    bytes_.resize(length);
+    return true;
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  int budget_;
+};
+
+TEST(RewriteWhole, TheNewTextWholeOrTheOldOneNeverAMix) {
+  const std::string before = "[Rename]\r\nNUL=C:\\OTHER\\X.TMP\r\n\r\n[Other]\r\nk=v\r\n";
+  const std::string after =
+      "[Rename]\r\nNUL=C:\\OTHER\\X.TMP\r\n\r\nNUL=C:\\A.TMP\r\n[Other]\r\nk=v\r\n";
+  struct Case {
+    const char* name;
+    int budget;  // bytes the disk takes beyond the old text
+    bool written;
+  };
+  const Case cases[] = {
+      {"room for all of it", 1000, true},
+      {"room for one byte", 1, false},
+      {"room for all but the last byte", static_cast<int>(after.size() - before.size()) - 1, false},
+      {"room for exactly the new line", static_cast<int>(after.size() - before.size()), true},
+      {"no room", 0, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    ShortFile file(before, row.budget);
+    const bool written = RewriteWhole(file, before.data(), static_cast<int>(before.size()),
+                                      after.data(), static_cast<int>(after.size()));
+    EXPECT_EQ(row.written, written);
+    EXPECT_EQ(row.written ? after : before, file.Bytes());
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/messages.h"
+#include "uninstall/messages.h"
 
 #include <cstring>
 

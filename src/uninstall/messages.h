@@ -1,4 +1,4 @@
-// Texts the entry composes from localised strings.
+// Texts the uninstall job composes from localised strings.
 #pragma once
 
 // The /warning text: `completed`, a line feed, then `deleteFormat` with the
