@@ -60,7 +60,7 @@ bool RunProgram(const char* commandLine) {
 INT_PTR CALLBACK DoneDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   CommonDialogHook(dialog, message, wParam, lParam, "DONEDLG", 0);
   if (message == WM_INITDIALOG) {
-    const SetupEnvironment& environment = CurrentSetupEnvironment();
+    const SetupEnvironment& environment = *reinterpret_cast<const SetupEnvironment*>(lParam);
     SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(environment.icon));
     SendDlgItemMessageA(dialog, IDC_DONE_THANKS, WM_SETFONT,
                         reinterpret_cast<WPARAM>(environment.boldFont), FALSE);

@@ -14,28 +14,17 @@
 namespace {
 
 const DWORD kSetupHelpTopic = 4288;
-// Set while one of the dialogs runs; the dialogs are modal and one thread
-// runs them, so there is never more than one.
-const SetupEnvironment* g_environment = nullptr;
-
-class EnvironmentScope {
- public:
-  explicit EnvironmentScope(const SetupEnvironment& environment) : saved_(g_environment) {
-    g_environment = &environment;
-  }
-  ~EnvironmentScope() { g_environment = saved_; }
-  EnvironmentScope(const EnvironmentScope&) = delete;
-  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
-
- private:
-  const SetupEnvironment* saved_;
-};
+// The environment a dialog was started with (its init parameter), kept in
+// the dialog's own user data.
+const SetupEnvironment& EnvironmentOf(HWND dialog) {
+  return *reinterpret_cast<const SetupEnvironment*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
 
 void ConfirmSetup(HWND dialog) {
   SetupOptions options = {};
   DialogToOptions(dialog, options);
   SaveSetupOptions(options);
-  ApplySetupOptions(options, g_environment->groupFolder);
+  ApplySetupOptions(options, EnvironmentOf(dialog).groupFolder);
   RegisterUninstaller();
   EndDialog(dialog, 1);
 }
@@ -53,14 +42,16 @@ void ApplySetupOptions(const SetupOptions& options, char* groupFolder) {
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   CommonDialogHook(dialog, message, wParam, lParam, "SETUPDLG", kSetupHelpTopic);
   if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    const SetupEnvironment& environment = EnvironmentOf(dialog);
     SetupOptions options = {};
     LoadSetupOptions(options);
     OptionsToDialog(dialog, options);
     SetForegroundWindow(dialog);
-    SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(g_environment->icon));
+    SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(environment.icon));
     SendDlgItemMessageA(dialog, IDC_SETUP_EXPLANATION, EM_SETBKGNDCOLOR, 0,
                         static_cast<LPARAM>(GetSysColor(COLOR_BTNFACE)));
-    if (g_environment->silent) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    if (environment.silent) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
     return TRUE;
   }
   if (message != WM_COMMAND) return FALSE;
@@ -91,13 +82,11 @@ INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 INT_PTR RunSetupDialog(const SetupEnvironment& environment) {
-  EnvironmentScope scope(environment);
-  return DialogBoxParamA(ResourceModule, "SETUPDLG", nullptr, SetupDialogProc, 0);
+  return DialogBoxParamA(ResourceModule, "SETUPDLG", nullptr, SetupDialogProc,
+                         reinterpret_cast<LPARAM>(&environment));
 }
 
 INT_PTR RunDoneDialog(const SetupEnvironment& environment) {
-  EnvironmentScope scope(environment);
-  return DialogBoxParamA(ResourceModule, "DONEDLG", nullptr, DoneDialogProc, 0);
+  return DialogBoxParamA(ResourceModule, "DONEDLG", nullptr, DoneDialogProc,
+                         reinterpret_cast<LPARAM>(&environment));
 }
-
-const SetupEnvironment& CurrentSetupEnvironment() { return *g_environment; }

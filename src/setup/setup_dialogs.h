@@ -30,12 +30,11 @@ void ApplySetupOptions(const SetupOptions& options, char* groupFolder);
 // after Cancel.
 INT_PTR ShowContextItemsDialog(HWND owner);
 
-// The environment of the dialog that runs now (inside the two calls above).
-const SetupEnvironment& CurrentSetupEnvironment();
-
 // Starts `commandLine` without waiting for it; true when the process was made.
 bool RunProgram(const char* commandLine);
 
+// The dialog procedures; SETUPDLG and DONEDLG take the SetupEnvironment as
+// their init parameter.
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ContextItemsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DoneDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

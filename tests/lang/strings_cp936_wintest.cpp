@@ -27,11 +27,10 @@ std::string Replace(std::string format, const std::string& path) {
 }
 
 MessageBoxSeen RunWarning(const ProgramCopy& copy) {
-  PROCESS_INFORMATION info;
-  if (!StartProcess("\"" + copy.Program() + "\" /warning", copy.Folder(), &info)) return {};
-  MessageBoxSeen seen = CloseMessageBox(info.dwProcessId, 20000);
-  WaitForSingleObject(info.hProcess, 20000);
-  CloseHandle(info.hProcess);
+  StartedProcess run("\"" + copy.Program() + "\" /warning", copy.Folder());
+  if (!run.Started()) return {};
+  MessageBoxSeen seen = CloseMessageBox(run.Id(), 20000);
+  run.Finish(20000);
   return seen;
 }
 
