@@ -100,7 +100,7 @@ TEST_F(HostileSetup, OptionsOfTheWrongTypeAreReadAsTheirBytes) {
   }
   for (const Named& row : named) Plant(row.key, row.value, row.planted);
 
-  const Installation installation("setup-hostile-options", "", false);
+  const ProductInstallation installation("setup-hostile-options", "", false);
   ExpectEndedByItself(SilentSetup(installation));
 
   for (size_t group = 0; group < kGroups.size(); ++group) {
@@ -190,7 +190,7 @@ TEST_F(HostileSetup, MenuItemsOfTheWrongTypeShowTheirBytes) {
   };
   for (const Item& item : items) Plant("Setup\\MenuItems", item.value, item.planted);
 
-  const Installation installation("setup-hostile-items", "", true);
+  const ProductInstallation installation("setup-hostile-items", "", true);
   StartedProcess program(Quoted(installation.Program()) + " /setup", installation.Folder());
   ASSERT_TRUE(program.Started());
   const HWND setup = WaitForDialog(program.Id(), nullptr, 30000);
@@ -250,7 +250,7 @@ TEST_F(HostileSetup, SavedOwnersOfTheWrongTypeAreGivenBackAsTheirBytes) {
     }
   }
 
-  const Installation installation("setup-hostile-owners", "", false);
+  const ProductInstallation installation("setup-hostile-owners", "", false);
   const RunResult uninstall = RunProgram(installation, " /s", 60000);
   EXPECT_EQ(0, uninstall.exitCode);
   EXPECT_EQ("", uninstall.boxText);
@@ -332,7 +332,7 @@ TEST_F(HostileSetup, PreviousOwnersOfTheWrongTypeAreRecordedAsTheirBytes) {
                                                              : ReadAsText(planted.bytes, size);
   };
 
-  const Installation installation("setup-hostile-previous", "", false);
+  const ProductInstallation installation("setup-hostile-previous", "", false);
   ExpectEndedByItself(SilentSetup(installation));
   for (const Owner& owner : owners) {
     SCOPED_TRACE(owner.extension);
@@ -365,7 +365,7 @@ TEST_F(HostileSetup, AnotherProgramsIsoClassIsKeptWhateverItsLength) {
     SCOPED_TRACE(length);
     const std::string owner = "Iso" + std::string(length - 3, 'c');
     WriteRawString(HKEY_CLASSES_ROOT, ".iso", "", owner);
-    const Installation installation("setup-hostile-iso", "", false);
+    const ProductInstallation installation("setup-hostile-iso", "", false);
     ExpectEndedByItself(SilentSetup(installation));
     ExpectText(HKEY_CLASSES_ROOT, ".iso", "", owner);
     EXPECT_FALSE(RawKeyExists(HKEY_CURRENT_USER, Settings("Setup\\.iso")))
@@ -447,7 +447,7 @@ TEST_F(HostileSetup, LanguageFileKeepsTheDialogsSane) {
     // No program group: the folder window it would open is no concern here.
     WriteRaw(HKEY_CURRENT_USER, Settings("Setup\\Links"), "Programs", REG_DWORD,
              std::string(4, '\0'));
-    const Installation installation("setup-hostile-lng", "", true);
+    const ProductInstallation installation("setup-hostile-lng", "", true);
     WriteFileBytes(installation / "uninstall.lng", DialogLanguageFile(c.shape, c.scale));
     const bool translated = c.shape == Shape::Entries || c.shape == Shape::EntriesThen10MB;
 

@@ -28,7 +28,7 @@ class SetupProgramCp936 : public SetupProgramFixture {
 };
 
 TEST_F(SetupProgramCp936, SilentSetupUsesTheProgramsOwnChineseTexts) {
-  const Installation installation("setup-zh", "", false);
+  const ProductInstallation installation("setup-zh", "", false);
   ExpectEndedByItself(SilentSetup(installation));
 
   const std::string help = Chinese(L"Kelvox \u4E2D\u6587\u5E2E\u52A9");  // 中文帮助
@@ -77,7 +77,7 @@ TEST_F(SetupProgramCp936, TranslatedLinkNamesAreJudgedByCharacters) {
 // lang/English.lng, copied beside the tests by the build, as uninstall.lng:
 // what the translator ships must turn the dialogs and every text English.
 TEST_F(SetupProgramCp936, EnglishLanguageFileTurnsSetupEnglish) {
-  const Installation installation("setup-lng", "", false);
+  const ProductInstallation installation("setup-lng", "", false);
   ASSERT_TRUE(CopyFileA((TestFolder() + "English.lng").c_str(),
                         (installation / "uninstall.lng").c_str(), FALSE));
 

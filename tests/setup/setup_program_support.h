@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/installation.h"
 #include "common/registry_helpers.h"
 #include "common/setup_registry.h"
 #include "common/wine_helpers.h"
@@ -116,7 +117,6 @@ inline std::vector<std::string> NewNames(const std::vector<std::string>& before,
   return added;
 }
 
-inline std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // A REG_SZ text as Export shows its bytes: UTF-16, terminated.
 inline std::string Hex(const std::string& ascii) {
@@ -144,28 +144,13 @@ inline std::string LanguageEntry(const std::string& program, UINT id,
   return std::string(key) + "=\"" + escaped + "\"\r\n";
 }
 
-// A scratch installation: the program under test, stand-ins for the main
-// program and the shell extension, the documents the links point at and the
-// list of product files; the program folder may lie deeper than the scratch
-// folder. A private temporary folder holds the self-removal script, run by
-// the real interpreter.
-class Installation {
+// A scratch installation as an installer leaves it (the shared Installation
+// with the real interpreter), with stand-ins for the product's files, the
+// English language module when asked for, and Uninstall.lst naming them all.
+class ProductInstallation : public Installation {
  public:
-  Installation(const char* name, const std::string& below, bool englishModule)
-      : root_(name),
-        temp_((std::string(name) + " temp").c_str()),
-        folder_(below.empty() ? root_.Path() : root_.Path() + "\\" + below),
-        tmp_("TMP", temp_.Path().c_str()),
-        tempVariable_("TEMP", temp_.Path().c_str()),
-        comspec_("COMSPEC", Interpreter().c_str()) {
-    if (!below.empty()) {
-      // By characters: a double-byte trail byte may have the value of a backslash.
-      for (const char* p = folder_.c_str() + root_.Path().size() + 1; *p; p = CharNextA(p)) {
-        if (*p == '\\') CreateDirectoryA(std::string(folder_.c_str(), p).c_str(), nullptr);
-      }
-      CreateDirectoryA(folder_.c_str(), nullptr);
-    }
-    CopyFileA(ProgramUnderTest().c_str(), Program().c_str(), FALSE);
+  ProductInstallation(const char* name, const std::string& below, bool englishModule)
+      : Installation(name, true, "uninstall.exe", " temp", below) {
     CopyFileA((TestFolder() + "kvxmarker.exe").c_str(), (*this / "Kelvox.exe").c_str(), FALSE);
     CopyFileA((TestFolder() + "kvxmarker.exe").c_str(), (*this / "kvxext.dll").c_str(), FALSE);
     WriteFileBytes(*this / "Kelvox.hlp", "help");
@@ -179,36 +164,8 @@ class Installation {
       CopyFileA((TestFolder() + "..\\kvxlng.dll").c_str(), (*this / "kvxlng.dll").c_str(), FALSE);
       list += "kvxlng.dll\r\n";
     }
-    WriteFileBytes(*this / "Uninstall.lst", list + "uninstall.exe\r\nUninstall.lst\r\n");
+    WriteList(list + "uninstall.exe\r\nUninstall.lst\r\n");
   }
-  const std::string& Folder() const { return folder_; }
-  std::string operator/(const std::string& name) const { return folder_ + "\\" + name; }
-  std::string Program() const { return *this / "uninstall.exe"; }
-  std::string Script() const { return temp_ / "Uninstall_Kvx.Bat"; }
-
-  // Waits until the self-removal script has deleted itself (a deadline, not
-  // a measure: its first line alone pauses two seconds).
-  bool WaitForScript() const {
-    for (int i = 0; i < 600; ++i) {
-      if (!Exists(Script())) return true;
-      Sleep(100);
-    }
-    return false;
-  }
-
- private:
-  static std::string Interpreter() {
-    char system[MAX_PATH];
-    GetSystemDirectoryA(system, sizeof(system));
-    return std::string(system) + "\\cmd.exe";
-  }
-
-  ScratchFolder root_;
-  ScratchFolder temp_;
-  std::string folder_;
-  ScopedEnvironment tmp_;
-  ScopedEnvironment tempVariable_;
-  ScopedEnvironment comspec_;
 };
 
 struct RunResult {
@@ -222,18 +179,18 @@ struct RunResult {
 inline RunResult RunProgram(const Installation& installation, const std::string& arguments,
                             DWORD timeoutMs) {
   RunResult result;
-  PROCESS_INFORMATION info;
-  if (!StartProcess(Quoted(installation.Program()) + arguments, installation.Folder(), &info)) {
+  StartedProcess run(Quoted(installation.Program()) + arguments, installation.Folder());
+  if (!run.Started()) {
     result.exitCode = -2;
     return result;
   }
   const DWORD start = GetTickCount();
-  if (WaitForSingleObject(info.hProcess, timeoutMs) != WAIT_OBJECT_0) {
-    const MessageBoxSeen box = CloseMessageBox(info.dwProcessId, 1000);
+  if (!run.Wait(timeoutMs)) {
+    const MessageBoxSeen box = CloseMessageBox(run.Id(), 1000);
     result.boxText = box.shown ? box.caption + ": " + box.text : "(no box)";
   }
   result.milliseconds = GetTickCount() - start;
-  result.exitCode = WaitForEnd(info.hProcess, 5000);
+  result.exitCode = run.Finish(5000);
   return result;
 }
 
@@ -371,7 +328,7 @@ class SetupProgramFixture : public ::testing::Test {
     const std::vector<std::string> programsBefore = TreeBelow(programs);
     const std::vector<std::string> commonBefore = TreeBelow(commonPrograms);
 
-    const Installation installation("setup-names", "", false);
+    const ProductInstallation installation("setup-names", "", false);
     const std::string program = installation.Program();
     WriteFileBytes(installation / "uninstall.lng",
                    "***messages***\r\n" + LanguageEntry(program, IDS_HELP_LINK, c.help) +

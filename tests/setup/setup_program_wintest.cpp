@@ -25,7 +25,7 @@ class SetupProgram : public SetupProgramFixture {};
 
 TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
   PlantPreviousOwners();
-  const Installation installation("setup-silent", "", true);
+  const ProductInstallation installation("setup-silent", "", true);
   const std::string& folder = installation.Folder();
   ExpectEndedByItself(SilentSetup(installation));
   // In silent mode the group folder is not opened (that happens after the
@@ -156,7 +156,7 @@ TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
 TEST_F(SetupProgram, SilentUninstallGivesBackEverythingSilentSetupDid) {
   PlantPreviousOwners();
   const std::string before = ExportAll();
-  const Installation installation("setup-undo", "", true);
+  const ProductInstallation installation("setup-undo", "", true);
   ExpectEndedByItself(SilentSetup(installation));
   // The setup really happened.
   ASSERT_EQ("Kelvox.ZIP", ReadText(HKEY_CLASSES_ROOT, ".zip", ""));
@@ -214,7 +214,7 @@ TEST_F(SetupProgram, TranslatedLinkNamesNeverLeaveTheGroupNorNameADevice) {
 }
 
 TEST_F(SetupProgram, FolderWithBlanksIsQuotedInCommands) {
-  const Installation installation("setup-blanks", "Program Files\\Kelvox", false);
+  const ProductInstallation installation("setup-blanks", "Program Files\\Kelvox", false);
   ASSERT_TRUE(Exists(installation.Program()));
   ExpectEndedByItself(SilentSetup(installation));
   const std::string command = Quoted(installation / "Kelvox.exe") + " \"%1\"";
@@ -252,7 +252,7 @@ std::string VersionText(const std::string& file, const char* name) {
 
 // Bytes of the files Uninstall.lst names that exist, counted as the list
 // of installed programs shows them: kilobytes, rounded up.
-DWORD ListedKilobytes(const Installation& installation) {
+DWORD ListedKilobytes(const ProductInstallation& installation) {
   const std::string list = ReadFileBytes(installation / "Uninstall.lst");
   unsigned long long bytes = 0;
   size_t start = 0;
@@ -268,7 +268,7 @@ DWORD ListedKilobytes(const Installation& installation) {
 }
 
 TEST_F(SetupProgram, UninstallEntryServesTheProgramListAndPackageManagers) {
-  const Installation installation("setup-entry", "Program Files\\Kelvox", false);
+  const ProductInstallation installation("setup-entry", "Program Files\\Kelvox", false);
   ExpectEndedByItself(SilentSetup(installation));
   const std::string program = installation.Program();
   const std::string version = VersionText(program, "ProductVersion");
@@ -309,7 +309,7 @@ TEST_F(SetupProgram, UninstallEntryServesTheProgramListAndPackageManagers) {
 // the installed-programs list reads both views: one entry, in the 32-bit view.
 TEST_F(SetupProgram, UnderWow64EveryEntryIsWhereItsReaderLooks) {
   if (ThisPlatform() != Platform::Wow64) GTEST_SKIP() << "not under WOW64";
-  const Installation installation("setup-wow64", "Program Files (x86)\\Kelvox", false);
+  const ProductInstallation installation("setup-wow64", "Program Files (x86)\\Kelvox", false);
   CopyFileA((TestFolder() + "kvxmarker.exe").c_str(), (installation / "kvxext64.dll").c_str(),
             FALSE);
   ExpectEndedByItself(SilentSetup(installation));
@@ -376,7 +376,7 @@ TEST_F(SetupProgram, UnderWow64EveryEntryIsWhereItsReaderLooks) {
 TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {
   // What the silent run must not do, seen happen: without /s the user's
   // group folder opens once the completion dialog is closed.
-  const Installation installation("setup-dialogs", "", true);
+  const ProductInstallation installation("setup-dialogs", "", true);
   // A failed check below ends the program with the object: none is left running.
   StartedProcess run(Quoted(installation.Program()) + " /setup", installation.Folder());
   ASSERT_TRUE(run.Started());

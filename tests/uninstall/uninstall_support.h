@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "common/registry_helpers.h"
+#include "common/installation.h"
 #include "common/wine_helpers.h"
 
 namespace uninstall_testing {
 
+using testing_support::Installation;
+using testing_support::Quoted;
 using testing_support::ScopedEnvironment;
 using testing_support::ScratchFolder;
 
-inline std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // A golden text in which "<pid>" stands for this process's id, which the
 // names of the scratch folders carry.
@@ -69,64 +71,6 @@ class PendingRenames {
   static constexpr const char* kKey = "System\\CurrentControlSet\\Control\\Session Manager";
   static constexpr const wchar_t* kValue = L"PendingFileRenameOperations";
   testing_support::SavedValue saved_;
-};
-
-// A scratch installation: a copy of the program under test (named
-// `programName`), a private temporary folder (the installation's name and
-// `tempSuffix`, by default with blanks and a %), and COMSPEC naming the real
-// interpreter or, without `interpreter`, one that runs nothing, so that the
-// script is written and started but never runs.
-class Installation {
- public:
-  Installation(const char* name, bool interpreter, const char* programName = "uninstall.exe",
-               const char* tempSuffix = " temp %x")
-      : folder_(name),
-        temp_((std::string(name) + tempSuffix).c_str()),
-        program_(folder_ / programName),
-        tmp_("TMP", temp_.Path().c_str()),
-        tempVariable_("TEMP", temp_.Path().c_str()),
-        comspec_("COMSPEC", interpreter ? testing_support::SystemInterpreter().c_str()
-                                        : testing_support::IdleInterpreter().c_str()) {
-    CopyFileA(testing_support::ProgramUnderTest().c_str(), program_.c_str(), FALSE);
-  }
-  const std::string& Folder() const { return folder_.Path(); }
-  std::string operator/(const std::string& name) const { return folder_ / name; }
-  const std::string& Program() const { return program_; }
-  std::string Script() const { return temp_ / "Uninstall_Kvx.Bat"; }
-
-  // Writes a file, creating the folders on its way.
-  void AddFile(const std::string& relative, const std::string& bytes = "x") const {
-    // By characters: a double-byte trail byte may have the value of a backslash.
-    const char* start = relative.c_str();
-    for (const char* p = start; *p; p = CharNextA(p)) {
-      if (*p == '\\') {
-        CreateDirectoryA((folder_ / std::string(start, p - start)).c_str(), nullptr);
-      }
-    }
-    testing_support::WriteFileBytes(folder_ / relative, bytes);
-  }
-  void WriteList(const std::string& bytes) const { AddFile("Uninstall.lst", bytes); }
-
-  // Starts the program with the arguments, from the installation folder.
-  std::unique_ptr<testing_support::StartedProcess> Start(const std::string& arguments) const {
-    return std::make_unique<testing_support::StartedProcess>(Quoted(program_) + arguments,
-                                                             Folder());
-  }
-  // Runs it to its end; the exit code, or -1 when it did not end in time.
-  int Run(const std::string& arguments) const {
-    return testing_support::RunAndWait(Quoted(program_) + arguments, Folder(), 60000);
-  }
-  // Waits until the self-removal script has deleted itself (a deadline, not
-  // a measure: the script's first line alone pauses two seconds).
-  bool WaitForScript() const { return testing_support::WaitUntilGone(Script(), 60000); }
-
- private:
-  ScratchFolder folder_;
-  ScratchFolder temp_;
-  std::string program_;
-  ScopedEnvironment tmp_;
-  ScopedEnvironment tempVariable_;
-  ScopedEnvironment comspec_;
 };
 
 // Every file and folder below `folder` with its attributes and, for a file,
