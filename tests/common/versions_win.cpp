@@ -41,8 +41,10 @@ DriverRun RunAsVersion(const char* version, const std::string& folder, const cha
   if (!override.Ready()) return run;
   const ScopedEnvironment taskVariable(kTaskVariable, task.c_str());
   const ScopedEnvironment reportVariable(kReportVariable, report.c_str());
-  run.exitCode = RunAndWait("\"" + copy + "\" --gtest_also_run_disabled_tests --gtest_filter=" +
-                                driverTest,
+  // Once, whatever GTEST_REPEAT the parent runs under: a driver's task is
+  // done once.
+  run.exitCode = RunAndWait("\"" + copy + "\" --gtest_also_run_disabled_tests --gtest_repeat=1 " +
+                                "--gtest_filter=" + driverTest,
                             base, 120000);
   run.report = ReadFileBytes(report);
   return run;
