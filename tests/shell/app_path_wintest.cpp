@@ -158,8 +158,14 @@ TEST_F(AppPath, NoPathNoEntry) {
     EXPECT_FALSE(RawKeyExists(HKEY_LOCAL_MACHINE, kAppPathKey))
         << "a bare name would start from anywhere";
   }
-  RegisterUninstallerFor("");
-  EXPECT_EQ("<missing>", ReadString(kUninstallKey, "UninstallString"));
+  // No entry at all: a listed name without a command that uninstalls would
+  // stay in the list of installed programs for ever.
+  const std::string tooLong = "C:\\" + std::string(1100, 'p') + "\\uninstall.exe";
+  for (const std::string& program : {std::string(), tooLong}) {
+    SCOPED_TRACE(program.size());
+    RegisterUninstallerFor(program.c_str());
+    EXPECT_FALSE(RawKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  }
 }
 
 }  // namespace
