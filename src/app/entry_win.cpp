@@ -39,6 +39,7 @@ void RunSetup() {
   if (RunSetupDialog(environment) != 1) return;
   RunDoneDialog(environment);
   if (ProgramGroupFolder[0] != '\0' && !SilentMode) {
+    // A courtesy: setup is done whether or not the folder window opens.
     ShellExecuteA(nullptr, "open", ProgramGroupFolder, nullptr, "", SW_SHOWNORMAL);
   }
 }

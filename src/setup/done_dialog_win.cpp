@@ -25,6 +25,7 @@ bool InstalledFile(const char* name, char* path, int size) {
 }
 
 void OpenDocument(const char* file) {
+  // Silent on purpose: a document that will not open is the shell's to report.
   ShellExecuteA(nullptr, "open", file, nullptr, "", SW_SHOWNORMAL);
 }
 

@@ -137,6 +137,7 @@ void SetShortcuts(const SetupOptions& options, char* groupFolder) {
   if (GetDesktopFolder(folder, sizeof(folder)) &&
       ComposeChildPath(folder, kLinkName, path, sizeof(path))) {
     if (!options.flags[setup_option::kDesktopLink]) {
+      // Silent on purpose: a link that is not there needs no removing.
       DeleteFileA(path);
     } else if (canCreate && !PathExists(path)) {
       // The user's own desktop link, wherever it points, is left alone.

@@ -35,6 +35,7 @@ void DeleteListedEntries(ListLines& lines, UninstallRun& run, const char* listNa
       }
       if (attributes == INVALID_FILE_ATTRIBUTES) continue;
       if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        // A read-only folder cannot be removed; the removal below tells.
         SetFileAttributesA(name, 0);
         if (RemoveDirectoryA(name)) {
           ++deleted;
