@@ -68,6 +68,18 @@ void MakeGroup(const char* folder, const char* program, const GroupLink* links) 
   }
 }
 
+// Deletes one of our links, a read-only one too, as list entries are; only a
+// file: a folder of that name is not ours. A link (reparse point) in its
+// place is deleted itself, its target's attributes left alone.
+void DeleteOwnLink(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  DeleteFileA(path);
+}
+
 }  // namespace
 
 bool CreateShortcut(const char* target, const char* linkPath, const char* description) {
@@ -110,7 +122,12 @@ bool GetDesktopFolder(char* path, int size) {
 bool DeleteFolderTree(const char* folder) {
   // A drive root or a relative name is never handed to a recursive delete.
   if (!IsFullPath(folder) || *NamePosition(folder) == '\0') return false;
-  if (!PathExists(folder)) return false;
+  // Only a real folder: a file of the group's name is the user's, and what a
+  // link or junction leads to is somebody else's.
+  const DWORD attributes = GetFileAttributesA(folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
   char list[config::kPathListSize];
   if (!CopyText(list, config::kPathSize, folder)) return false;
   list[std::strlen(list) + 1] = '\0';
@@ -137,8 +154,7 @@ void SetShortcuts(const SetupOptions& options, char* groupFolder) {
   if (GetDesktopFolder(folder, sizeof(folder)) &&
       ComposeChildPath(folder, kLinkName, path, sizeof(path))) {
     if (!options.flags[setup_option::kDesktopLink]) {
-      // Silent on purpose: a link that is not there needs no removing.
-      DeleteFileA(path);
+      DeleteOwnLink(path);
     } else if (canCreate && !PathExists(path)) {
       // The user's own desktop link, wherever it points, is left alone.
       CreateShortcut(mainTarget, path, GetLocalString(IDS_LINK_DESCRIPTION));
@@ -147,7 +163,7 @@ void SetShortcuts(const SetupOptions& options, char* groupFolder) {
   if (GetSpecialFolder(CSIDL_STARTMENU, folder, sizeof(folder)) &&
       ComposeChildPath(folder, kLinkName, path, sizeof(path))) {
     if (!options.flags[setup_option::kStartMenuLink]) {
-      DeleteFileA(path);
+      DeleteOwnLink(path);
     } else if (canCreate) {
       CreateShortcut(mainTarget, path, GetLocalString(IDS_LINK_DESCRIPTION));
     }

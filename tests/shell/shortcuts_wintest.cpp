@@ -276,6 +276,28 @@ TEST_F(Shortcuts, AllOffRemovesLinksAndGroupsWithTheUsersFiles) {
   EXPECT_STREQ("previous", groupFolder_);
 }
 
+// Our read-only links go like read-only list entries; what only bears our
+// names (a file where the group would be, a folder where a link would be)
+// is the user's and stays.
+TEST_F(Shortcuts, RemovesReadOnlyLinksButNothingThatOnlyBearsOurNames) {
+  SetShortcuts(Options(true, true, false), nullptr);
+  for (const std::string& link : {desktop_ + "\\Kelvox.lnk", startMenu_ + "\\Kelvox.lnk"}) {
+    ASSERT_TRUE(SetFileAttributesA(link.c_str(), FILE_ATTRIBUTE_READONLY)) << link;
+  }
+  WriteFileBytes(userGroup_, "a file of the user's, named like the group");
+  SetShortcuts(Options(false, false, false), nullptr);
+  EXPECT_FALSE(Exists(desktop_ + "\\Kelvox.lnk")) << "read-only, still ours";
+  EXPECT_FALSE(Exists(startMenu_ + "\\Kelvox.lnk")) << "read-only, still ours";
+  EXPECT_EQ("a file of the user's, named like the group", ReadFileBytes(userGroup_));
+  DeleteFileA(userGroup_.c_str());
+
+  CreateDirectoryA((desktop_ + "\\Kelvox.lnk").c_str(), nullptr);
+  WriteFileBytes(desktop_ + "\\Kelvox.lnk\\mine.txt", "the user's");
+  SetShortcuts(Options(false, false, false), nullptr);
+  EXPECT_EQ("the user's", ReadFileBytes(desktop_ + "\\Kelvox.lnk\\mine.txt"));
+  RemoveTreeBelow(desktop_, desktop_ + "\\Kelvox.lnk");
+}
+
 // Runs in a copy of this program that Wine presents as another Windows
 // version: SetShortcuts with every flag on ("on") or off ("off"), then
 // reports the family it saw and the group folder buffer.
