@@ -9,6 +9,7 @@
 #include "resources/resource_ids.h"
 #include "shell/app_path.h"
 #include "support/config.h"
+#include "support/entry_links.h"
 #include "support/file.h"
 #include "support/system.h"
 #include "support/text.h"
@@ -74,7 +75,7 @@ void MakeGroup(const char* folder, const char* program, const GroupLink* links) 
 void DeleteOwnLink(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  if ((attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  if ((attributes & FILE_ATTRIBUTE_READONLY) && !IsLink(attributes)) {
     SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
   }
   DeleteFileA(path);
@@ -126,7 +127,7 @@ bool DeleteFolderTree(const char* folder) {
   // link or junction leads to is somebody else's.
   const DWORD attributes = GetFileAttributesA(folder);
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      IsLink(attributes))
     return false;
   char list[config::kPathListSize];
   if (!CopyText(list, config::kPathSize, folder)) return false;

@@ -30,6 +30,8 @@ bool RawKeyExists(HKEY root, const std::string& path, REGSAM view = 0);
 // Removes a key with everything below it, relative to each parent, so paths
 // longer than the ANSI calls take are reached too.
 void RawDeleteTree(HKEY root, const std::string& path, REGSAM view = 0);
+// Removes one value, when its key and the value are there.
+void RawDeleteValue(HKEY root, const std::string& path, const char* name, REGSAM view = 0);
 
 // The numbers of subkeys and values of a key; `exists` false when it cannot be opened.
 struct KeyCounts {

@@ -135,6 +135,13 @@ void RawDeleteTree(HKEY root, const std::string& path, REGSAM view) {
   if (!path.empty()) DeleteTreeBelow(root, Wide(path), view);
 }
 
+void RawDeleteValue(HKEY root, const std::string& path, const char* name, REGSAM view) {
+  HKEY key;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE | view, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueA(key, name);
+  RegCloseKey(key);
+}
+
 KeyCounts CountsOf(HKEY root, const std::string& path) {
   KeyCounts counts;
   HKEY key = OpenKey(root, Wide(path), KEY_READ);

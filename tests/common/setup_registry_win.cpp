@@ -80,12 +80,7 @@ SavedSetupRegistry::SavedSetupRegistry() {
   }
   for (const SetupKey& key : keys) RawDeleteTree(key.root, key.path, key.view);
   for (const SetupValue& value : values) {
-    HKEY handle;
-    if (RegOpenKeyExA(value.root, value.path.c_str(), 0, KEY_SET_VALUE | value.view, &handle) ==
-        ERROR_SUCCESS) {
-      RegDeleteValueA(handle, value.name.c_str());
-      RegCloseKey(handle);
-    }
+    RawDeleteValue(value.root, value.path, value.name.c_str(), value.view);
   }
 }
 

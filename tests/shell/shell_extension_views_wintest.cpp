@@ -89,12 +89,7 @@ class ShellExtensionViews : public ::testing::Test {
     for (const REGSAM view : kViews) {
       for (const char* id : {kId32, kId64}) {
         RawDeleteTree(HKEY_CLASSES_ROOT, ClassKey(id), view);
-        HKEY approved;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApproved, 0, KEY_SET_VALUE | view, &approved) ==
-            ERROR_SUCCESS) {
-          RegDeleteValueA(approved, id);
-          RegCloseKey(approved);
-        }
+        RawDeleteValue(HKEY_LOCAL_MACHINE, kApproved, id, view);
       }
     }
   }

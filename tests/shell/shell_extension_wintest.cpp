@@ -96,11 +96,8 @@ class ShellExtension : public ::testing::Test {
       for (const char* id : {kId32, kId64}) {
         RawDeleteTree(HKEY_CLASSES_ROOT, std::string("CLSID\\") + id, view);
       }
-      HKEY approved;
-      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApproved, 0, KEY_WRITE | view, &approved) ==
-          ERROR_SUCCESS) {
-        for (const char* id : {kId32, kId64, kForeignId}) RegDeleteValueA(approved, id);
-        RegCloseKey(approved);
+      for (const char* id : {kId32, kId64, kForeignId}) {
+        RawDeleteValue(HKEY_LOCAL_MACHINE, kApproved, id, view);
       }
     }
     DeleteFileA((TestFolder() + "kvxext.dll").c_str());
