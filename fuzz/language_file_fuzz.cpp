@@ -47,15 +47,22 @@ FUZZ_ORACLE std::string KeyOracle(const char* text, const char* context, TextKin
   static const char kKinds[] = {'s', '$', '@'};
   std::string bytes(1, kKinds[static_cast<int>(kind)]);
   if (context) bytes += context;
-  bytes += text;
+  // CR LF and a lone CR of the text are keyed as a line feed.
+  for (const char* p = text; *p; ++p) {
+    if (*p != '\r') bytes += *p;
+    else if (p[1] != '\n') bytes += '\n';
+  }
   const uint32_t crc = ~BitwiseCrc(0xFFFFFFFFu, bytes);
   char hex[16];
   std::snprintf(hex, sizeof(hex), "%08x", crc);
   return hex;
 }
 
-// The section after the escape and line-end pass, by the documented rule.
-FUZZ_ORACLE std::string ResolveOracle(const std::string& raw, int length) {
+// The section after the escape and line-end pass, by the documented rule:
+// in code page 936 a lead byte (0x81-0xFE) and a second byte from 0x40 on are
+// one character, copied as they are; a backslash right after a character
+// whose second byte is a backslash is dropped.
+FUZZ_ORACLE std::string ResolveOracle(const std::string& raw, int length, bool dbcs) {
   if (length < 0) length = 0;
   if (length > config::kSectionSize) length = config::kSectionSize;
   std::string out;
@@ -63,6 +70,15 @@ FUZZ_ORACLE std::string ResolveOracle(const std::string& raw, int length) {
   while (read < length) {
     char c = raw[read++];
     if (c == '\0') break;
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (dbcs && u >= 0x81 && u <= 0xFE && read < length &&
+        static_cast<unsigned char>(raw[read]) >= 0x40) {
+      const char second = raw[read++];
+      out += c;
+      out += second;
+      if (second == '\\' && read < length && raw[read] == '\\') ++read;
+      continue;
+    }
     if (c == '\\' && read < length) {
       const char next = raw[read];
       const char* from = "\"\\nrt";
@@ -242,9 +258,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(buffer, raw.data(), static_cast<size_t>(length));
   ASAN_POISON_MEMORY_REGION(buffer + length + 1, capacity - length - 1);
   const int reported = (flags & 0x18) == 0x08 && (flags & 0x80) ? -1 : length;
-  section.Adopt(buffer, reported);
+  section.Adopt(buffer, reported, g_leadBytes);
 
-  const std::string text = ResolveOracle(raw, reported);
+  const std::string text = ResolveOracle(raw, reported, dbcs);
   FUZZ_CHECK(section.IsLoaded());
   FUZZ_CHECK(section.Length() == static_cast<int>(text.size()));
   FUZZ_CHECK(std::memcmp(section.Text(), text.c_str(), text.size() + 1) == 0);

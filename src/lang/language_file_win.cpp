@@ -51,7 +51,7 @@ void LanguageResources::ReadMessageSection(const char* fileName) {
   file.SetPosition(markerPosition);
   char* buffer = static_cast<char*>(std::malloc(config::kSectionSize + config::kSectionSlack));
   if (!buffer) return;
-  section_.Adopt(buffer, file.ReadBytes(buffer, config::kSectionSize));
+  section_.Adopt(buffer, file.ReadBytes(buffer, config::kSectionSize), g_leadBytes);
 }
 
 void LanguageResources::DetectRightToLeft() {

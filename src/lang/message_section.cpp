@@ -14,6 +14,10 @@ const char kFormFeed = '\f';
 
 int CompareKeys(const char* a, const char* b) { return std::strncmp(a, b, 8); }
 
+// The second byte of a double-byte character: from 0x40 on in every
+// double-byte code page, so never a line end, a NUL or a double quote.
+bool IsTrailByte(char c) { return static_cast<unsigned char>(c) >= 0x40; }
+
 // Shell sort with the 3x+1 gaps (at most n^1.5 steps; a section holds a few
 // thousand lines): a few dozen bytes of code where std::sort costs the
 // program file over half a kilobyte.
@@ -64,7 +68,18 @@ void MakeKey(char (&key)[16], const char* text, const char* context, TextKind ki
   const char kindChar = kKindChars[static_cast<int>(kind)];
   uint32_t crc = Crc32Update(0xFFFFFFFFu, &kindChar, 1);
   if (context) crc = Crc32Update(crc, context, static_cast<int>(std::strlen(context)));
-  crc = Crc32Update(crc, text, static_cast<int>(std::strlen(text)));
+  // Line ends are keyed as line feeds: a multi-line control may hand back
+  // its text with CR LF or lone CRs where its template has line feeds. A text
+  // without a carriage return is keyed as it stands.
+  static const char kLineFeed = '\n';
+  for (const char* run = text;;) {
+    const char* cr = std::strchr(run, '\r');
+    const char* end = cr ? cr : run + std::strlen(run);
+    crc = Crc32Update(crc, run, static_cast<int>(end - run));
+    if (!cr) break;
+    run = cr + 1;
+    if (*run != '\n') crc = Crc32Update(crc, &kLineFeed, 1);
+  }
   crc = ~crc;
   static const char kHex[] = "0123456789abcdef";
   for (int i = 7; i >= 0; --i) {
@@ -76,7 +91,7 @@ void MakeKey(char (&key)[16], const char* text, const char* context, TextKind ki
 
 MessageSection::~MessageSection() { std::free(text_); }
 
-void MessageSection::Adopt(char* buffer, int length) {
+void MessageSection::Adopt(char* buffer, int length, const LeadByteTable& leadBytes) {
   std::free(text_);
   text_ = buffer;
   if (length < 0) length = 0;
@@ -89,6 +104,19 @@ void MessageSection::Adopt(char* buffer, int length) {
   while (read < length) {
     char c = text_[read++];
     if (c == '\0') break;
+    if (leadBytes.flags[static_cast<unsigned char>(c)] && read < length &&
+        IsTrailByte(text_[read])) {
+      // A double-byte character is copied whole: its second byte may have
+      // the value of a backslash, which is no escape.
+      const char trail = text_[read++];
+      text_[write++] = c;
+      text_[write++] = trail;
+      // Files written for a byte-wise reading follow such a character with
+      // one more backslash, so that the pair read back as the character;
+      // that backslash is dropped, and those files read as they always did.
+      if (trail == '\\' && read < length && text_[read] == '\\') ++read;
+      continue;
+    }
     if (c == '\\' && read < length) {
       const char next = text_[read];
       char replacement = 0;
@@ -120,12 +148,12 @@ void MessageSection::Adopt(char* buffer, int length) {
   SortByKey(index_.begin(), index_.Count(), text_);
 }
 
-bool MessageSection::LoadFromBytes(const char* bytes, int count) {
+bool MessageSection::LoadFromBytes(const char* bytes, int count, const LeadByteTable& leadBytes) {
   char* buffer = static_cast<char*>(std::malloc(config::kSectionSize + config::kSectionSlack));
   if (!buffer) return false;
   if (count > config::kSectionSize) count = config::kSectionSize;
   if (count > 0) std::memcpy(buffer, bytes, static_cast<size_t>(count));
-  Adopt(buffer, count);
+  Adopt(buffer, count, leadBytes);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lang/array.h"
+#include "support/text.h"
 
 enum class TextKind { String = 0, Dialog = 1, Other = 2 };
 
@@ -29,7 +30,8 @@ class ByteReader {
 // with this.
 long long FindSectionMarker(ByteReader& file);
 
-// The key of a text as 8 lowercase hexadecimal digits and a terminator.
+// The key of a text as 8 lowercase hexadecimal digits and a terminator. CR LF
+// and a lone CR in the text count as a line feed.
 void MakeKey(char (&key)[16], const char* text, const char* context, TextKind kind);
 
 class MessageSection {
@@ -42,11 +44,15 @@ class MessageSection {
   // Takes ownership of a malloc'ed buffer of the section size plus slack that
   // holds `length` bytes read from the marker on (-1: the read failed), then
   // resolves escapes and line ends and builds the sorted index. Replaces any
-  // section adopted before.
-  void Adopt(char* buffer, int length);
+  // section adopted before. The escape pass steps over the double-byte
+  // characters of `leadBytes` (the code page the file is written in), so a
+  // second byte with the value of a backslash is never taken for one; a
+  // backslash right after such a character is dropped (files made for a
+  // byte-wise reading wrote one there).
+  void Adopt(char* buffer, int length, const LeadByteTable& leadBytes);
   // Copies at most a section's worth of bytes and adopts them. False when
   // memory for the buffer could not be had.
-  bool LoadFromBytes(const char* bytes, int count);
+  bool LoadFromBytes(const char* bytes, int count, const LeadByteTable& leadBytes = g_leadBytes);
   bool IsLoaded() const { return text_ != nullptr; }
 
   // Writes the translation of `text` into `destination` (`size` bytes, always

@@ -115,6 +115,39 @@ TEST(MakeKey, KeysOfKindContextAndText) {
   }
 }
 
+// Line ends count as line feeds, so a control that hands back CR LF finds
+// the entry made from its template's text; texts without a CR keep their keys.
+TEST(MakeKey, LineEndsAreKeyedAsLineFeeds) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* keyedAs;
+  } cases[] = {
+      {"CR LF", "one\r\ntwo\r\n", "one\ntwo\n"},
+      {"lone CR", "one\rtwo\r", "one\ntwo\n"},
+      {"CR CR LF", "one\r\r\ntwo", "one\n\ntwo"},
+      {"LF CR", "one\n\rtwo", "one\n\ntwo"},
+      {"only a CR", "\r", "\n"},
+      {"line feeds stay", "one\ntwo", "one\ntwo"},
+      {"no line end", "Hello", "Hello"},
+      {"double-byte text", "\xB0\xEF\r\n\xD6\xFA", "\xB0\xEF\n\xD6\xFA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (TextKind kind : {TextKind::String, TextKind::Dialog}) {
+      char key[16];
+      MakeKey(key, c.text, "SETUPDLG", kind);
+      EXPECT_EQ(Key(kind == TextKind::String ? 's' : '$', "SETUPDLG", c.keyedAs), key);
+    }
+  }
+  // The entry of the line-feed text translates the CR LF text.
+  auto section = Load(kHeader + Entry(Key('$', "SETUPDLG", "a\nb"), "translated"));
+  for (const char* text : {"a\nb", "a\r\nb", "a\rb"}) {
+    EXPECT_EQ("translated", Translate(*section, text, "SETUPDLG", TextKind::Dialog)) << text;
+  }
+  EXPECT_EQ("a\n\nb", Translate(*section, "a\n\nb", "SETUPDLG", TextKind::Dialog));
+}
+
 TEST(MakeKey, MatchesTheReferenceForManyTexts) {
   const char kinds[] = {'s', '$', '@'};
   for (int i = 0; i < 300; ++i) {
@@ -424,7 +457,7 @@ TEST(LanguageSection, KeyAtTheEndNeverReadsPastTheTerminator) {
     buffer[size - 1] = '"';
     std::memcpy(buffer, c.bytes.data(), c.bytes.size());
     MessageSection section;
-    section.Adopt(buffer, static_cast<int>(c.bytes.size()));
+    section.Adopt(buffer, static_cast<int>(c.bytes.size()), g_leadBytes);
     EXPECT_EQ(2, section.FindEntry("0d87a053"));
     const std::string result = Translate(section, "Hello");
     EXPECT_EQ("", result);
@@ -436,7 +469,7 @@ TEST(LanguageSection, FailedReadLeavesAnEmptyLoadedSection) {
   char* buffer = static_cast<char*>(std::malloc(65536 + 1024));
   ASSERT_NE(nullptr, buffer);
   std::memset(buffer, 'Q', 65536 + 1024);
-  section.Adopt(buffer, -1);
+  section.Adopt(buffer, -1, g_leadBytes);
   EXPECT_TRUE(section.IsLoaded());
   EXPECT_EQ(0, section.Length());
   EXPECT_STREQ("", section.Text());
@@ -461,7 +494,7 @@ TEST(LanguageSection, AdoptingAgainReplacesTheIndex) {
   std::memset(buffer, 0, size);
   std::memcpy(buffer, first.data(), first.size());
   std::memcpy(buffer, second.data(), second.size());
-  section.Adopt(buffer, static_cast<int>(second.size()));
+  section.Adopt(buffer, static_cast<int>(second.size()), g_leadBytes);
 
   EXPECT_EQ("Hallo", Translate(section, "Hello"));
   for (int i : {0, 7, 49}) {
@@ -570,6 +603,53 @@ TEST(TranslateText, LongTranslationIsCutToTheDestination) {
     auto section = Load(kHeader + Entry(StringKey("Hello"), c.translation) + "; next\r\n");
     EXPECT_EQ(c.expected, Translate(*section, "Hello", nullptr, TextKind::String, c.size));
   }
+}
+
+// The escape pass steps over double-byte characters: a second byte with the
+// value of a backslash is no escape. A backslash written right after such a
+// character (what files for a byte-wise reading did) is dropped, so those
+// files read as before.
+TEST(LanguageSection, EscapesStepOverDoubleByteCharacters) {
+  const std::string shallow = "\xE6\x5C";  // 淺: its second byte is a backslash
+  const struct {
+    const char* name;
+    std::string written;   // between the quotes in the file
+    std::string doubleByte;  // read in code page 936
+    std::string singleByte;  // read in a single-byte code page
+  } cases[] = {
+      {"before the closing quote", "ab" + shallow, "ab" + shallow, "ab\xE6"},
+      {"before n", shallow + "n", shallow + "n", "\xE6\n"},
+      {"old form then a quote", shallow + "\\\"", shallow + "\"", "\xE6\\\""},
+      {"old form before the closing quote", shallow + "\\", shallow, "\xE6\\"},
+      {"old form before n", shallow + "\\n", shallow + "n", "\xE6\\n"},
+      {"old form then an escaped backslash", shallow + "\\\\\\", shallow + "\\",
+       "\xE6\\\\"},
+      {"old form then an escape", shallow + "\\\\t", shallow + "\t", "\xE6\\\t"},
+      {"two characters", shallow + shallow + "x", shallow + shallow + "x", shallow + shallow + "x"},
+      {"a real backslash after a character", "\xB0\xEF\\n", "\xB0\xEF\n", "\xB0\xEF\n"},
+      {"a lead byte before a quote is no character", "\xB0\"x", "\xB0\"x", "\xB0\"x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool doubleByte : {true, false}) {
+      CodePage codePage(doubleByte);
+      auto section = Load(kHeader + Entry(StringKey("Hello"), c.written) + "; end\r\n");
+      EXPECT_EQ(doubleByte ? c.doubleByte : c.singleByte, Translate(*section, "Hello"))
+          << (doubleByte ? "code page 936" : "single-byte");
+    }
+  }
+}
+
+// A lead byte never joins a line end, a NUL or a double quote: lines stay
+// where they are whatever the code page.
+TEST(LanguageSection, LeadByteBeforeALineEndStaysAlone) {
+  CodePage doubleByte(true);
+  const std::string bytes = "***messages***\r\nx\xB0\r\n0d87a053=\"Hallo\xB0\"\n; \xB0\0tail"s;
+  auto section = Load(bytes);
+  EXPECT_EQ("***messages***\f\fx\xB0\f\f0d87a053=\"Hallo\xB0\"\f; \xB0", std::string(section->Text()));
+  // The translation's last byte would start a character with the closing
+  // quote: it is left out whole.
+  EXPECT_EQ("Hallo", Translate(*section, "Hello"));
 }
 
 TEST(TranslateText, DoubleByteTextsPassUnchanged) {
