@@ -8,6 +8,7 @@
 
 #include "tools/lngtool/catalogue.h"
 #include "tools/lngtool/check.h"
+#include "tools/lngtool/code_page.h"
 #include "tools/lngtool/language_file.h"
 #include "tools/lngtool/template.h"
 #include "tools/lngtool_test_support.h"
@@ -75,7 +76,7 @@ std::string File(const Translations& translations) {
 std::vector<Finding> Check(const std::string& bytes, bool fromComments = false) {
   lngtool::LanguageFile file;
   std::string error;
-  EXPECT_TRUE(lngtool::ReadLanguageFile(bytes, &file, &error)) << error;
+  EXPECT_TRUE(lngtool::ReadLanguageFile(bytes, 936, &file, &error)) << error;
   const Catalogue catalogue =
       fromComments ? lngtool::CatalogueFromComments(file) : ProgramCatalogue();
   return lngtool::CheckLanguageFile(file, catalogue, 936, fromComments);
@@ -120,6 +121,36 @@ TEST(LngtoolCheck, ACleanFileHasNoFindings) {
   edge[kScaleKey] = "1000*1";
   edge[kRtlKey] = "RTL";
   EXPECT_EQ("", Show(Check(File(edge))));
+}
+
+// A double-byte character whose second byte is a backslash reads as itself
+// before anything, and so does the form older files used, with one more
+// backslash after it: check finds nothing, and the program reads the text.
+TEST(LngtoolCheck, BackslashSecondBytesReadAsTheirCharacters) {
+  const std::string c = kTrailBackslash;
+  const struct {
+    std::string written;
+    std::string read;
+  } cases[] = {
+      {"Uninstall " + c, "Uninstall " + c},
+      {c + "n", c + "n"},
+      {c + "\\\"", c + "\""},
+      {c + "\\", c},
+      {c + "\\n", c + "n"},
+      {c + "\\\\\\", c + "\\"},
+      {c + c + "r" + c + "t", c + c + "r" + c + "t"},
+  };
+  const std::string clean = File(English());
+  for (const auto& k : cases) {
+    SCOPED_TRACE(lngtool::ToDisplay(k.written, 936));
+    const std::string bytes =
+        ReplaceEntry(clean, kUninstallKey, kUninstallKey + "=\"" + k.written + "\"");
+    EXPECT_EQ("", Show(Check(bytes)));
+    lngtool::LanguageFile file;
+    std::string error;
+    ASSERT_TRUE(lngtool::ReadLanguageFile(bytes, 936, &file, &error)) << error;
+    EXPECT_EQ(k.read, lngtool::EntriesByKey(file)[kUninstallKey]);
+  }
 }
 
 TEST(LngtoolCheck, EachPlantedTranslationIsReportedOnItsLine) {
@@ -203,9 +234,6 @@ TEST(LngtoolCheck, MalformedAndMisplacedLinesAreReported) {
        "not that of the source text above", 1},
       {"entry before the section", "0d87a053=\"Hallo\"\r\n" + clean, "0d87a053",
        "before the ***messages***"},
-      {"a backslash second byte before an escape letter",
-       ReplaceEntry(clean, kUninstallKey, kUninstallKey + "=\"" + kTrailBackslash + "n\""),
-       kUninstallKey, "write that backslash doubled"},
       {"last line without a line end",
        ReplaceEntry(clean, kOkKey, "; moved to the end") + lastEntry, std::string(300, 'o'),
        "reads this translation as"},

@@ -183,7 +183,10 @@ TEST(LngtoolCatalogue, SourceCommentsReadBackAsWritten) {
 }
 
 // The program's own section code reads the template back: every text is
-// found under its key and yields the translation written for it.
+// found under its key and yields the translation written for it, whether
+// the escape pass steps over double-byte characters or reads byte by byte
+// (the backslash written after a character whose second byte is one serves
+// both).
 TEST(LngtoolTemplate, LoadsAsAMessageSectionGivingEachTranslation) {
   const Catalogue catalogue = Build(Sample());
   lngtool::Translations translations;
@@ -202,19 +205,23 @@ TEST(LngtoolTemplate, LoadsAsAMessageSectionGivingEachTranslation) {
     // The first marker is the section line, not a word of the header.
     ASSERT_GE(marker, 2);
     EXPECT_EQ(0, file.compare(static_cast<size_t>(marker) - 2, 18, "\r\n***messages***\r\n"));
-    MessageSection section;
-    ASSERT_TRUE(
-        section.LoadFromBytes(file.data() + marker, static_cast<int>(file.size()) - marker));
-    for (const ProgramText& text : catalogue.Texts()) {
-      std::string expected = text.text;
-      if (text.uses[0].role == Role::DialogScale) expected = "100*100";
-      if (translated && text.key == shared) expected = translations[shared];
-      char read[1024];
-      section.TranslateText(read, sizeof(read), text.text.c_str(),
-                            text.context.empty() ? nullptr : text.context.c_str(), text.kind);
-      EXPECT_EQ(expected, read) << text.key;
+    for (int readAs : {936, 1252}) {
+      SCOPED_TRACE(readAs == 936 ? "by characters" : "byte by byte");
+      MessageSection section;
+      ASSERT_TRUE(section.LoadFromBytes(file.data() + marker,
+                                        static_cast<int>(file.size()) - marker,
+                                        lngtool::LeadBytesOf(readAs)));
+      for (const ProgramText& text : catalogue.Texts()) {
+        std::string expected = text.text;
+        if (text.uses[0].role == Role::DialogScale) expected = "100*100";
+        if (translated && text.key == shared) expected = translations[shared];
+        char read[1024];
+        section.TranslateText(read, sizeof(read), text.text.c_str(),
+                              text.context.empty() ? nullptr : text.context.c_str(), text.kind);
+        EXPECT_EQ(expected, read) << text.key;
+      }
+      EXPECT_FALSE(section.AsksRightToLeft());
     }
-    EXPECT_FALSE(section.AsksRightToLeft());
   }
 }
 

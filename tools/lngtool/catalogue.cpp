@@ -53,7 +53,9 @@ int TranslationLimit(Role role) {
   return 0;
 }
 
-bool IsFormatString(int32_t id) { return id == IDS_DELETE_BY_HAND || id == IDS_CANNOT_OPEN_LIST; }
+bool IsFormatString(int32_t id) {
+  return id == IDS_DELETE_BY_HAND || id == IDS_CANNOT_OPEN_LIST || id == IDS_UNUSABLE_PLACE;
+}
 
 bool IsLinkName(int32_t id) { return id == IDS_HELP_LINK || id == IDS_MANUAL_LINK; }
 

@@ -134,16 +134,12 @@ void CheckUse(const TextUse& use, const std::string& translation, int codePage,
   }
 }
 
-// A double-byte character whose second byte is a backslash, followed by a
-// letter of an escape: the program resolves escapes byte by byte, so the pair
-// loses its character. Written doubled, the backslash reads back right.
-bool HasSwallowedTrailByte(const std::string& raw) {
-  if (!g_leadBytes.flags[256]) return false;
-  for (const char* p = raw.c_str(); *p; p = NextChar(g_leadBytes, p)) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (g_leadBytes.flags[c] && p[1] == '\\' && p[2] && std::strchr("\"nrt", p[2])) return true;
+std::string CodePageName(int codePage) {
+  switch (codePage) {
+    case 936: return "code page 936 (GBK, Simplified Chinese)";
+    case 1252: return "code page 1252 (Windows-1252, Western European)";
+    default: return "code page " + std::to_string(codePage);
   }
-  return false;
 }
 
 }  // namespace
@@ -200,10 +196,12 @@ int DeclaredCodePage(const LanguageFile& file) {
   const std::string prefix = kCodePageDeclaration;
   for (const FileLine& line : file.lines) {
     if (line.place != LinePlace::BeforeSection) break;
-    if (line.text.compare(0, prefix.size(), prefix) == 0) {
-      std::string value = line.text.substr(prefix.size());
+    // An editor's byte-order mark may stand before the first line.
+    const size_t mark = line.text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (line.text.compare(mark, prefix.size(), prefix) == 0) {
+      std::string value = line.text.substr(mark + prefix.size());
       while (!value.empty() && IsBlank(value.back())) value.pop_back();
-      return ParseCodePage(value);
+      return ParseCodePageNumber(value);
     }
   }
   return 0;
@@ -231,6 +229,9 @@ class FileCheck {
 
   std::vector<Finding> Run() {
     CheckWholeFile();
+    // A UTF-8 file's texts are all misread; line by line that would only be
+    // the same finding over and over.
+    if (file_.utf8 == Utf8Sign::Utf8Text) return findings_;
     CollectKeys();
     for (const FileLine& line : file_.lines) CheckLine(line);
     std::stable_sort(findings_.begin(), findings_.end(),
@@ -243,6 +244,13 @@ class FileCheck {
 
   // What keeps the program from reading the section at all, or past a point.
   void CheckWholeFile() {
+    if (file_.utf8 == Utf8Sign::Utf8Text)
+      Report(0, "the file is UTF-8, and the program reads it in " + CodePageName(codePage_) +
+                    ", so its texts would come out garbled and their keys would not match: "
+                    "save it in code page " + std::to_string(codePage_) + " and check it again");
+    else if (file_.utf8 == Utf8Sign::MarkOnly)
+      Report(0, "the file starts with a UTF-8 byte-order mark (saved as UTF-8): save it in " +
+                    CodePageName(codePage_) + ", without the mark");
     if (!file_.hasMarker) {
       Report(0, "no message section: the line ***messages*** is missing, lies beyond the first " +
                     std::to_string(config::kMarkerBlockCount *
@@ -278,10 +286,6 @@ class FileCheck {
       return;
     }
     if (kind == LineKind::Blank || kind == LineKind::SectionLine) return;
-    if (HasSwallowedTrailByte(line.raw))
-      Report(line.number,
-             "a double-byte character ends in a backslash that the program reads as "
-             "an escape with the next character; write that backslash doubled");
     if (kind == LineKind::Malformed) {
       Report(line.number, problem);
       commentKeys_.clear();
@@ -369,11 +373,21 @@ class FileCheck {
     std::vector<char> read(static_cast<size_t>(config::kSectionSize + config::kSectionSlack));
     file_.section->TranslateText(read.data(), static_cast<int>(read.size()), text.text.c_str(),
                                  text.context.empty() ? nullptr : text.context.c_str(), text.kind);
-    if (entry.translation != read.data())
-      Report(line.number, "the program reads this translation as " +
-                              Quote(read.data(), codePage_) +
-                              " (the last line, without a line end, is read up to " +
-                              std::to_string(config::kLastLineSpan) + " bytes)");
+    if (entry.translation == read.data()) return;
+    std::string why;
+    const std::string shown = read.data();
+    if (line.number == file_.openLastLine) {
+      why = " (the last line, without a line end, is read up to " +
+            std::to_string(config::kLastLineSpan) + " bytes)";
+    } else if (shown.size() + 1 == entry.translation.size() &&
+               entry.translation.compare(0, shown.size(), shown) == 0 &&
+               g_leadBytes.flags[static_cast<unsigned char>(entry.translation.back())]) {
+      why = " (its last byte starts a double-byte character of code page " +
+            std::to_string(codePage_) + ", which the closing quote cannot end: is the file "
+            "saved in that code page?)";
+    }
+    Report(line.number,
+           "the program reads this translation as " + Quote(shown, codePage_) + why);
   }
 
   const LanguageFile& file_;

@@ -31,7 +31,8 @@ LineKind ClassifyLine(const std::string& text, EntryLine* entry, std::string* pr
 Catalogue CatalogueFromComments(const LanguageFile& file);
 
 // The code page the file says it is written in ("; lngtool code page: N"
-// before the message section), or 0.
+// before the message section), whether lngtool can check it or not; 0 when
+// the file says none.
 int DeclaredCodePage(const LanguageFile& file);
 
 // The well-formed entries of the loaded section by key, the first of each.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "resources/version.h"
 #include "tools/lngtool/catalogue.h"
 #include "tools/lngtool/check.h"
 #include "tools/lngtool/code_page.h"
@@ -20,30 +21,39 @@ const size_t kLanguageFileSizeLimit = 16u << 20;
 
 const char kUsage[] =
     "usage: lngtool template [--codepage 936|1252] [--from MODULE.dll] [--merge OLD.lng]\n"
-    "                        PROGRAM.exe [OUT.lng]\n"
+    "                        [--force] PROGRAM.exe [OUT.lng]\n"
     "       lngtool check [--codepage 936|1252] FILE.lng [PROGRAM.exe]\n"
+    "       lngtool --version\n"
     "\n"
     "template  writes a language file with every translatable text of PROGRAM.exe\n"
     "          (to OUT.lng, or to standard output), each text's source in a comment.\n"
     "          --from takes the translations from a language module with the same\n"
     "          string ids and dialogs; --merge keeps those of an older language file.\n"
+    "          An existing OUT.lng is replaced only with --force.\n"
     "check     reports, one line each, what the program would misread, cut or\n"
     "          refuse in FILE.lng: unknown keys, %s lost or added, translations too\n"
     "          long, link names leaving the program group, malformed entries, scale\n"
-    "          entries that are not two numbers. Without PROGRAM.exe the texts come\n"
-    "          from the file's own source comments. Exit status 1 when it found any.\n"
+    "          entries that are not two numbers, a file saved as UTF-8. Without\n"
+    "          PROGRAM.exe the texts come from the file's own source comments. Exit\n"
+    "          status 1 when it found any.\n"
     "--codepage  the code page of the file and of the systems it is for; default:\n"
-    "          what the file declares, else 936.\n";
+    "          what the file declares, else 936. Systems of other code pages take a\n"
+    "          translated language module instead (docs/translating.md).\n";
 
 struct Options {
   int codePage = 0;
+  bool force = false;
   std::string from;
   std::string merge;
   std::vector<std::string> positional;
 };
 
-// Options may stand anywhere; "--" ends them.
-bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* err) {
+enum class ParseResult { Ok, Usage, Refused };
+
+// Options may stand anywhere; "--" ends them. A code page lngtool cannot
+// handle is refused with the way to go instead (Refused: no usage after it).
+ParseResult ParseOptions(const std::vector<std::string>& arguments, Options* options,
+                         std::string* err) {
   bool optionsDone = false;
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
@@ -53,6 +63,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     }
     if (a == "--") {
       optionsDone = true;
+      continue;
+    }
+    if (a == "--force") {
+      options->force = true;
       continue;
     }
     std::string name = a;
@@ -66,20 +80,26 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     }
     if (name != "--codepage" && name != "--from" && name != "--merge") {
       *err += "lngtool: unknown option " + a + "\n";
-      return false;
+      return ParseResult::Usage;
     }
     if (!hasValue) {
       if (i + 1 >= arguments.size()) {
         *err += "lngtool: " + name + " needs a value\n";
-        return false;
+        return ParseResult::Usage;
       }
       value = arguments[++i];
     }
     if (name == "--codepage") {
       options->codePage = ParseCodePage(value);
       if (!options->codePage) {
-        *err += "lngtool: code page " + value + " is not supported (936 or 1252)\n";
-        return false;
+        const int number = ParseCodePageNumber(value);
+        if (!number) {
+          *err += "lngtool: --codepage " + value + " is not a code page number\n";
+          return ParseResult::Usage;
+        }
+        *err += "lngtool: code page " + value + " is not supported (936 or 1252)\n" +
+                RouteFor(number);
+        return ParseResult::Refused;
       }
     } else if (name == "--from") {
       options->from = value;
@@ -87,7 +107,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
       options->merge = value;
     }
   }
-  return true;
+  return ParseResult::Ok;
 }
 
 bool LoadProgram(const std::string& path, ProgramResources* resources, std::string* err) {
@@ -101,15 +121,36 @@ bool LoadProgram(const std::string& path, ProgramResources* resources, std::stri
   return true;
 }
 
-bool LoadLanguageFile(const std::string& path, LanguageFile* file, std::string* err) {
-  std::vector<unsigned char> bytes;
+bool ReadBytes(const std::string& path, std::string* bytes, std::string* err) {
+  std::vector<unsigned char> data;
   std::string error;
-  if (!ReadWholeFile(path, kLanguageFileSizeLimit, &bytes, &error) ||
-      !ReadLanguageFile(std::string(bytes.begin(), bytes.end()), file, &error)) {
+  if (!ReadWholeFile(path, kLanguageFileSizeLimit, &data, &error)) {
+    *err += "lngtool: " + path + ": " + error + "\n";
+    return false;
+  }
+  bytes->assign(data.begin(), data.end());
+  return true;
+}
+
+bool LoadLanguageFile(const std::string& path, const std::string& bytes, int codePage,
+                      LanguageFile* file, std::string* err) {
+  std::string error;
+  if (!ReadLanguageFile(bytes, codePage, file, &error)) {
     *err += "lngtool: " + path + ": " + error + "\n";
     return false;
   }
   return true;
+}
+
+bool LoadLanguageFile(const std::string& path, int codePage, LanguageFile* file,
+                      std::string* err) {
+  std::string bytes;
+  return ReadBytes(path, &bytes, err) && LoadLanguageFile(path, bytes, codePage, file, err);
+}
+
+bool Exists(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  return file != nullptr;
 }
 
 std::string BaseName(const std::string& path) {
@@ -136,6 +177,13 @@ int Template(const Options& options, std::string* out, std::string* err) {
     *err += kUsage;
     return 2;
   }
+  // A translation written over is lost: only on request.
+  if (options.positional.size() == 2 && !options.force && Exists(options.positional[1])) {
+    *err += "lngtool: " + options.positional[1] +
+            " exists; give --force to replace it (--merge " + options.positional[1] +
+            " keeps its translations)\n";
+    return 2;
+  }
   const std::string& programPath = options.positional[0];
   const int codePage = options.codePage ? options.codePage : kDefaultCodePage;
   ProgramResources program;
@@ -144,7 +192,10 @@ int Template(const Options& options, std::string* out, std::string* err) {
   std::vector<std::string> notes;
   std::string error;
   if (!CatalogueFromResources(program, codePage, &catalogue, &notes, &error)) {
-    *err += "lngtool: " + programPath + ": " + error + "; choose another --codepage\n";
+    *err += "lngtool: " + programPath + ": " + error + "\n";
+    // The program's own texts are Chinese: other systems see them through
+    // the language module, which is translated instead.
+    if (codePage != kDefaultCodePage) *err += RouteFor(codePage);
     return 2;
   }
   PrintNotes(programPath, notes, err);
@@ -162,7 +213,7 @@ int Template(const Options& options, std::string* out, std::string* err) {
   }
   if (!options.merge.empty()) {
     LanguageFile old;
-    if (!LoadLanguageFile(options.merge, &old, err)) return 2;
+    if (!LoadLanguageFile(options.merge, codePage, &old, err)) return 2;
     int kept = 0;
     int dropped = 0;
     for (const auto& entry : EntriesByKey(old)) {
@@ -191,15 +242,27 @@ int Template(const Options& options, std::string* out, std::string* err) {
 
 int Check(const Options& options, std::string* out, std::string* err) {
   if (options.positional.empty() || options.positional.size() > 2 || !options.from.empty() ||
-      !options.merge.empty()) {
+      !options.merge.empty() || options.force) {
     *err += kUsage;
     return 2;
   }
   const std::string& path = options.positional[0];
+  std::string bytes;
   LanguageFile file;
-  if (!LoadLanguageFile(path, &file, err)) return 2;
-  int codePage = options.codePage ? options.codePage : DeclaredCodePage(file);
-  if (!codePage) codePage = kDefaultCodePage;
+  // The header, which names the code page, is read the same in any code page.
+  if (!ReadBytes(path, &bytes, err) || !LoadLanguageFile(path, bytes, 0, &file, err)) return 2;
+  int codePage = options.codePage;
+  if (!codePage) {
+    const int declared = DeclaredCodePage(file);
+    codePage = ParseCodePage(std::to_string(declared));
+    if (declared && !codePage) {
+      *err += "lngtool: " + path + ": the file declares code page " + std::to_string(declared) +
+              ", which lngtool cannot check\n" + RouteFor(declared);
+      return 2;
+    }
+    if (!codePage) codePage = kDefaultCodePage;
+  }
+  if (!LoadLanguageFile(path, bytes, codePage, &file, err)) return 2;
 
   Catalogue catalogue;
   const bool fromComments = options.positional.size() == 1;
@@ -213,6 +276,7 @@ int Check(const Options& options, std::string* out, std::string* err) {
     std::string error;
     if (!CatalogueFromResources(program, codePage, &catalogue, &notes, &error)) {
       *err += "lngtool: " + programPath + ": " + error + "\n";
+      if (codePage != kDefaultCodePage) *err += RouteFor(codePage);
       return 2;
     }
   }
@@ -221,7 +285,13 @@ int Check(const Options& options, std::string* out, std::string* err) {
     *out +=
         path + (f.line ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message + "\n";
   }
-  if (findings.empty()) return 0;
+  if (findings.empty()) {
+    const size_t entries = EntriesByKey(file).size();
+    *err += "lngtool: " + path + ": no problems (" + std::to_string(entries) +
+            (entries == 1 ? " entry" : " entries") + ", code page " + std::to_string(codePage) +
+            (fromComments ? ", texts from its source comments)\n" : ")\n");
+    return 0;
+  }
   *err += "lngtool: " + path + ": " + std::to_string(findings.size()) +
           (findings.size() == 1 ? " problem\n" : " problems\n");
   return 1;
@@ -235,9 +305,14 @@ int RunLngtool(const std::vector<std::string>& arguments, std::string* out, std:
     (arguments.empty() ? *err : *out) += kUsage;
     return arguments.empty() ? 2 : 0;
   }
+  if (arguments[0] == "--version") {
+    *out += "lngtool " KVX_VERSION_TEXT "\n";
+    return 0;
+  }
   Options options;
-  if (!ParseOptions(arguments, &options, err)) {
-    *err += kUsage;
+  const ParseResult parsed = ParseOptions(arguments, &options, err);
+  if (parsed != ParseResult::Ok) {
+    if (parsed == ParseResult::Usage) *err += kUsage;
     return 2;
   }
   if (arguments[0] == "template") return Template(options, out, err);

@@ -73,6 +73,51 @@ int ParseCodePage(const std::string& text) {
   return 0;
 }
 
+int ParseCodePageNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5) return 0;
+  int number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number <= 65535 ? number : 0;
+}
+
+std::string RouteFor(int codePage) {
+  const std::string page = std::to_string(codePage);
+  return "lngtool writes and checks language files for systems of code page 936 (the "
+         "program's own texts) and 1252, not " + page + ".\n"
+         "For code page " + page + " systems, translate the language module instead: copy "
+         "resources/kvxlng.rc, translate its texts\n"
+         "and build it with scripts/build-language-module (docs/translating.md, \"Routes\").\n";
+}
+
+Utf8Sign DetectUtf8(const std::string& bytes) {
+  const bool mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  bool multiByte = false;
+  for (size_t i = mark ? 3 : 0; i < bytes.size();) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    size_t more = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF) more = 1;
+    else if (b >= 0xE0 && b <= 0xEF) more = 2;
+    else if (b >= 0xF0 && b <= 0xF4) more = 3;
+    else return mark ? Utf8Sign::MarkOnly : Utf8Sign::None;
+    if (i + more >= bytes.size()) return mark ? Utf8Sign::MarkOnly : Utf8Sign::None;
+    for (size_t k = 1; k <= more; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+        return mark ? Utf8Sign::MarkOnly : Utf8Sign::None;
+    }
+    multiByte = true;
+    i += more + 1;
+  }
+  if (multiByte) return Utf8Sign::Utf8Text;
+  return mark ? Utf8Sign::MarkOnly : Utf8Sign::None;
+}
+
 bool FromUtf16(const std::u16string& text, int codePage, std::string* out) {
   const char* name = IconvName(codePage);
   if (!name) return false;
@@ -118,12 +163,16 @@ std::string ToDisplay(const std::u16string& text) {
   return shown;
 }
 
-void UseLeadBytesOf(int codePage) {
+LeadByteTable LeadBytesOf(int codePage) {
+  LeadByteTable table;
   if (codePage == 936) {
-    FillLeadByteRange(g_leadBytes, 0x81, 0xFE);
+    FillLeadByteRange(table, 0x81, 0xFE);
   } else {
-    ClearLeadByteTable(g_leadBytes);
+    ClearLeadByteTable(table);
   }
+  return table;
 }
+
+void UseLeadBytesOf(int codePage) { g_leadBytes = LeadBytesOf(codePage); }
 
 }  // namespace lngtool

@@ -66,8 +66,10 @@ long FindSectionMarker(const std::string& bytes) {
   return static_cast<long>(::FindSectionMarker(reader));
 }
 
-bool ReadLanguageFile(const std::string& bytes, LanguageFile* out, std::string* error) {
+bool ReadLanguageFile(const std::string& bytes, int codePage, LanguageFile* out,
+                      std::string* error) {
   *out = LanguageFile();
+  out->utf8 = DetectUtf8(bytes);
   const std::vector<size_t> starts = EditorLineStarts(bytes);
   auto add = [&](size_t from, size_t to, LinePlace place, const std::string& text) {
     if (from >= to) return;
@@ -96,7 +98,8 @@ bool ReadLanguageFile(const std::string& bytes, LanguageFile* out, std::string* 
     out->nulLine = LineNumberAt(starts, end);
   }
   out->section = std::make_unique<MessageSection>();
-  if (!out->section->LoadFromBytes(bytes.data() + begin, static_cast<int>(end - begin))) {
+  if (!out->section->LoadFromBytes(bytes.data() + begin, static_cast<int>(end - begin),
+                                   LeadBytesOf(codePage))) {
     *error = "out of memory loading the message section";
     return false;
   }
@@ -125,6 +128,7 @@ bool ReadLanguageFile(const std::string& bytes, LanguageFile* out, std::string* 
     }
     const std::string read(text + readLines[i].first, readLines[i].second - readLines[i].first);
     add(rawLines[i].first, rawEnd, last && cut ? LinePlace::CutOff : LinePlace::InSection, read);
+    if (last && !cut && !read.empty()) out->openLastLine = out->lines.back().number;
   }
   addRaw(restart, bytes.size(), LinePlace::AfterSection);
   return true;

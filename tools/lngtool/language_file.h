@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lang/message_section.h"
+#include "tools/lngtool/code_page.h"
 
 namespace lngtool {
 
@@ -32,16 +33,24 @@ struct LanguageFile {
   int markerLine = 0;
   // The line holding a NUL byte that ends the section early, or 0.
   int nulLine = 0;
+  // The number of the section's last line when no line end follows it, or 0:
+  // the program reads such a line only up to a fixed span.
+  int openLastLine = 0;
+  // What says the file was saved as UTF-8.
+  Utf8Sign utf8 = Utf8Sign::None;
   // Non-empty lines; a form feed ends a line for the program as a line end does.
   std::vector<FileLine> lines;
   // The loaded section, or null without a marker.
   std::unique_ptr<MessageSection> section;
 };
 
-// Parses the file's bytes. False, with `error`, only when the section cannot
-// be loaded at all (memory) or the line pairing fails, which would be a fault
-// of this tool; a file without a marker gives true with hasMarker false.
-bool ReadLanguageFile(const std::string& bytes, LanguageFile* out, std::string* error);
+// Parses the file's bytes as a system of `codePage` reads them (its
+// double-byte characters are whole to the escape pass). False, with `error`,
+// only when the section cannot be loaded at all (memory) or the line pairing
+// fails, which would be a fault of this tool; a file without a marker gives
+// true with hasMarker false.
+bool ReadLanguageFile(const std::string& bytes, int codePage, LanguageFile* out,
+                      std::string* error);
 
 // Where the program would find the marker: blocks of 8192 bytes overlapping
 // by 16, at most 64 of them. -1 when it would find none.
