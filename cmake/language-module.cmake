@@ -15,4 +15,23 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/kvxlng.rc APPEND PROPERTY
 if(KVX_WINE_TESTS)
   kvx_resource_module(kvxrtl ${CMAKE_SOURCE_DIR}/tests/lang/rtl_module.rc
       ${CMAKE_BINARY_DIR}/tests kvxrtl)
+  # A translated module made as a translator makes one (a translated copy of
+  # kvxlng.rc built with scripts/build-language-module), for the lang tests.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(kvx_module_arch i686)
+  else()
+    set(kvx_module_arch x86_64)
+  endif()
+  set(kvx_translated ${CMAKE_BINARY_DIR}/tests/translated/kvxlng.dll)
+  add_custom_command(OUTPUT ${kvx_translated}
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/lang/make-translated-module ${kvx_module_arch}
+          ${CMAKE_BINARY_DIR}/tests/translated
+      DEPENDS ${CMAKE_SOURCE_DIR}/tests/lang/make-translated-module
+          ${CMAKE_SOURCE_DIR}/scripts/build-language-module
+          ${CMAKE_SOURCE_DIR}/resources/kvxlng.rc ${CMAKE_SOURCE_DIR}/resources/resource_ids.h
+          ${CMAKE_SOURCE_DIR}/resources/version.h ${CMAKE_SOURCE_DIR}/resources/kvxicon.ico
+      VERBATIM)
+  add_custom_target(kvxlng_translated ALL DEPENDS ${kvx_translated})
+  # The lang test programs are defined after this file is read.
+  cmake_language(DEFER CALL add_dependencies lang_wintests kvxlng_translated)
 endif()
