@@ -53,8 +53,7 @@ int ProgramMain(HINSTANCE instance, const char* arguments) {
   const bool ole = SUCCEEDED(OleInitialize(nullptr));
   ModuleHandle richEdit(LoadLibraryA("riched32.dll"));
   ProgramIcon = LoadIconA(ResourceModule, "KVXICON");
-  DialogBoldFont = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0,
-                               "MS Sans Serif");
+  DialogBoldFont = CreateThanksFont();
 
   ProgramSwitchActions actions;
   const SwitchScan scan = ScanSwitches(arguments, actions);

@@ -58,6 +58,16 @@ bool RunProgram(const char* commandLine) {
                         process.Receive()) != FALSE;
 }
 
+HFONT CreateThanksFont() {
+  // In points, as the dialogs' own fonts: a height in pixels would shrink the
+  // line beside the dialog's other texts as the DPI grows.
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return CreateFontA(-MulDiv(9, dpi, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0,
+                     "MS Sans Serif");
+}
+
 INT_PTR CALLBACK DoneDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   CommonDialogHook(dialog, message, wParam, lParam, "DONEDLG", 0);
   if (message == WM_INITDIALOG) {

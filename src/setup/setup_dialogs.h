@@ -33,6 +33,10 @@ INT_PTR ShowContextItemsDialog(HWND owner);
 // Starts `commandLine` without waiting for it; true when the process was made.
 bool RunProgram(const char* commandLine);
 
+// The bold font of DONEDLG's thanks line, 9 points at the system's DPI; the
+// caller deletes it. Null when it cannot be made.
+HFONT CreateThanksFont();
+
 // The dialog procedures; SETUPDLG and DONEDLG take the SetupEnvironment as
 // their init parameter.
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
