@@ -60,9 +60,10 @@ bool CatalogueFromResources(const ProgramResources& resources, int codePage, Cat
                             std::vector<std::string>* notes, std::string* error);
 
 // The text as it must stand between the quotes of an entry: backslash, double
-// quote, line feed, carriage return and tab escaped. Byte by byte, as the
-// program resolves escapes, so a double-byte character whose second byte is
-// a backslash comes out right.
+// quote, line feed, carriage return and tab escaped. Byte by byte, so a
+// double-byte character whose second byte is a backslash gets one more after
+// it: the program drops that one, and programs that resolved escapes byte by
+// byte read the pair back as the character.
 std::string EscapeText(const std::string& text);
 
 // The comment line written above an entry, naming the use and showing the
