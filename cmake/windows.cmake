@@ -149,6 +149,13 @@ if(KVX_WINE_TESTS AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   add_test(NAME release_reproducible COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-reproducible
       ${kvx_build_root}/reproducible)
   set_tests_properties(release_reproducible PROPERTIES TIMEOUT 600)
+  # A release signed with a throw-away certificate verifies, its program
+  # passes a setup round trip under Wine, and unusable certificates and keys
+  # fail it cleanly; in a prefix of its own.
+  add_test(NAME release_signing COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-signing
+      ${kvx_build_root}/signing)
+  set_tests_properties(release_signing PROPERTIES TIMEOUT 900
+      ENVIRONMENT "KVX_BUILD_ROOT=${kvx_build_root}")
   # The shipped English language file against the shipped program's texts
   # (the translator's tool comes from the native build beside this one).
   add_test(NAME english_lng_check COMMAND ${kvx_build_root}/native/lngtool check
