@@ -67,6 +67,18 @@ if(KVX_WINE_TESTS)
   target_include_directories(kvx_test_helpers PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(kvx_test_helpers PUBLIC kvx_core gtest gmock version)
 
+  # Checks in-process that the setup dialogs' texts fit their controls at the
+  # system's DPI; scripts/screenshots runs it at every DPI it takes pictures
+  # at. It carries the program's manifest, so it gets the program's DPI awareness.
+  add_executable(kvxfit ${CMAKE_SOURCE_DIR}/tests/screenshots/dialog_fit_main.cpp
+      ${CMAKE_SOURCE_DIR}/tests/screenshots/dialog_fit.rc)
+  set_target_properties(kvxfit PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(kvxfit PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/resources)
+  target_link_libraries(kvxfit PRIVATE kvx_test_helpers kvx_core gtest)
+  target_link_options(kvxfit PRIVATE ${KVX_STATIC_LINK})
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/tests/screenshots/dialog_fit.rc APPEND PROPERTY
+      OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/uninstall.manifest)
+
   foreach(area IN LISTS AREAS)
     file(GLOB all_wintests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*_wintest.cpp)
     file(GLOB cp936_wintests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*_cp936_wintest.cpp)
@@ -139,8 +151,9 @@ if(KVX_WINE_TESTS AND CMAKE_SIZEOF_VOID_P EQUAL 8)
       ${CMAKE_BINARY_DIR}/uninstall.exe pe32+)
   add_test(NAME program_file_32 COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-program
       ${CMAKE_BINARY_DIR}/../win32/uninstall.exe pe32)
-  # The three setup dialogs as pictures, in Chinese and in English, checked;
-  # in a prefix and on a display of their own, so they need no lock.
+  # The three setup dialogs as pictures, in Chinese and in English at 96, 144
+  # and 192 DPI, checked, and the fit of their texts (kvxfit); in a prefix and
+  # on a display of their own, so they need no lock.
   get_filename_component(kvx_build_root ${CMAKE_BINARY_DIR} DIRECTORY)
   add_test(NAME screenshots COMMAND ${CMAKE_SOURCE_DIR}/scripts/screenshots)
   set_tests_properties(screenshots PROPERTIES TIMEOUT 600

@@ -3,9 +3,13 @@
 
     check_screenshots.py FOLDER [--report]
 
-FOLDER holds setup, contextitems and done, each as -zh.png and -en.png, and
+FOLDER holds a folder per DPI. 96, 144 and 192 each hold setup, contextitems
+and done, each as -zh.png and -en.png; 96 also holds
 reference/setup-zh-boxes.png: the options dialog drawn on purpose with a font
-that has no Chinese glyphs. Each picture must exist and have a dialog's size;
+that has no Chinese glyphs. 480, a DPI no layout was made for, holds
+setup-zh.png only, checked reduced to a fifth (96 DPI's size), since it is
+too large to check pixel by pixel. Sizes and shapes are measured at 96 DPI
+and scaled to the picture's DPI. Each picture must exist and have a dialog's size;
 it must not be blank (enough pixels off the background, several colours);
 its caption bar must be drawn; the areas where the dialog has text must hold
 enough dark text pixels; the Chinese and English pictures must differ; and
@@ -59,7 +63,15 @@ DIALOGS = {
     },
 }
 LANGUAGES = ("zh", "en")
-REFERENCE = os.path.join("reference", "setup-zh-boxes.png")
+# Per DPI: the dialogs, the languages, and by how much the picture is reduced
+# before it is looked at.
+SETS = (
+    (96, tuple(DIALOGS), LANGUAGES, 1),
+    (144, tuple(DIALOGS), LANGUAGES, 1),
+    (192, tuple(DIALOGS), LANGUAGES, 1),
+    (480, ("setup",), ("zh",), 5),
+)
+REFERENCE = os.path.join("96", "reference", "setup-zh-boxes.png")
 DARK = 100  # luminance below this counts as text
 INK = 200  # below this a pixel belongs to a shape (a box's sides are grey)
 MIN_FOREIGN_SHARE = 0.05  # pixels off the background colour
@@ -70,9 +82,12 @@ MAX_BOX_SHARE = 0.05  # ...or this share of the text-sized shapes
 MIN_REFERENCE_CHANGE = 0.3  # of the explanation's ink pixels changed vs boxes
 
 
-def read_picture(path):
-    """(width, height, rows of (r, g, b)) of a PNG file."""
+def read_picture(path, reduce=1):
+    """(width, height, rows of (r, g, b)) of a PNG file, each side divided by `reduce`."""
     ppm = subprocess.run(["pngtopnm", path], check=True, capture_output=True).stdout
+    if reduce > 1:
+        ppm = subprocess.run(["pamscale", "-reduce", str(reduce)], input=ppm, check=True,
+                             capture_output=True).stdout
     fields = []
     pos = 0
     # Header: magic, width, height, maxval, each after blanks or comments.
@@ -144,11 +159,13 @@ def shapes(rows, box):
     return found
 
 
-def text_sized(points):
-    """As tall as a line of text; as wide as a glyph or a run of touching boxes."""
+def text_sized(points, scale):
+    """As tall as a line of text; as wide as a glyph or a run of touching boxes
+    (at 96 DPI, times `scale`)."""
     xs = [p[0] for p in points]
     ys = [p[1] for p in points]
-    return max(xs) - min(xs) + 1 >= 5 and 7 <= max(ys) - min(ys) + 1 <= 20
+    return (max(xs) - min(xs) + 1 >= 5 * scale
+            and 7 * scale <= max(ys) - min(ys) + 1 <= 20 * scale)
 
 
 def is_box(points):
@@ -179,12 +196,15 @@ def changed_ink(rows, other, box):
     return changed / max(1, ink)
 
 
-def check_picture(name, dialog, language, width, height, rows, report, problems):
+def check_picture(name, dialog, language, scale, reduce, rows, report, problems):
+    """`scale`: the picture's DPI over 96; `rows` reduced by `reduce`."""
     layout = DIALOGS[dialog]
-    min_w, max_w, min_h, max_h = layout["size"]
-    if not (min_w <= width <= max_w and min_h <= height <= max_h):
-        problems.append("%s: %dx%d is no dialog's size" % (name, width, height))
+    min_w, max_w, min_h, max_h = (round(side * scale) for side in layout["size"])
+    height, width = len(rows), len(rows[0])
+    if not (min_w <= width * reduce <= max_w and min_h <= height * reduce <= max_h):
+        problems.append("%s: %dx%d is no dialog's size" % (name, width * reduce, height * reduce))
         return
+    scale /= reduce
     counts = {}
     for row in rows:
         for pixel in row:
@@ -200,7 +220,8 @@ def check_picture(name, dialog, language, width, height, rows, report, problems)
         return
 
     # Without a window manager Wine draws the caption itself, in the title colour.
-    bar = [rows[y][x] for y in range(4, 16) for x in range(30, width - 30)]
+    bar = [rows[y][x] for y in range(round(4 * scale), round(16 * scale))
+           for x in range(round(30 * scale), width - round(30 * scale))]
     caption = sum(1 for p in bar if p != background) / len(bar)
     if report:
         print("  caption bar: %.0f%% off the face colour" % (100 * caption))
@@ -218,7 +239,7 @@ def check_picture(name, dialog, language, width, height, rows, report, problems)
                             % (name, area, 100 * share, 100 * least))
         if language == "zh" and area in layout["plain text"]:
             for points in shapes(rows, box):
-                if text_sized(points):
+                if text_sized(points, scale):
                     sized += 1
                     boxes += is_box(points)
     if language == "zh":
@@ -234,25 +255,28 @@ def check_picture(name, dialog, language, width, height, rows, report, problems)
 def check(folder, report):
     problems = []
     pictures = {}
-    for dialog in DIALOGS:
-        for language in LANGUAGES:
-            name = "%s-%s.png" % (dialog, language)
-            path = os.path.join(folder, name)
-            if not os.path.isfile(path):
-                problems.append("%s: missing" % name)
-                continue
-            try:
-                width, height, rows = read_picture(path)
-            except (subprocess.CalledProcessError, ValueError) as error:
-                problems.append("%s: unreadable (%s)" % (name, error))
-                continue
-            pictures[name] = rows
-            check_picture(name, dialog, language, width, height, rows, report, problems)
-        zh, en = pictures.get("%s-zh.png" % dialog), pictures.get("%s-en.png" % dialog)
-        if zh is not None and zh == en:
-            problems.append("%s: the Chinese and English pictures are the same" % dialog)
+    for dpi, dialogs, languages, reduce in SETS:
+        for dialog in dialogs:
+            for language in languages:
+                name = os.path.join(str(dpi), "%s-%s.png" % (dialog, language))
+                path = os.path.join(folder, name)
+                if not os.path.isfile(path):
+                    problems.append("%s: missing" % name)
+                    continue
+                try:
+                    _, _, rows = read_picture(path, reduce)
+                except (subprocess.CalledProcessError, ValueError) as error:
+                    problems.append("%s: unreadable (%s)" % (name, error))
+                    continue
+                pictures[name] = rows
+                check_picture(name, dialog, language, dpi / 96, reduce, rows, report, problems)
+            zh = pictures.get(os.path.join(str(dpi), "%s-zh.png" % dialog))
+            en = pictures.get(os.path.join(str(dpi), "%s-en.png" % dialog))
+            if zh is not None and zh == en:
+                problems.append("%s at %d DPI: the Chinese and English pictures are the same"
+                                % (dialog, dpi))
 
-    setup = pictures.get("setup-zh.png")
+    setup = pictures.get(os.path.join("96", "setup-zh.png"))
     reference = os.path.join(folder, REFERENCE)
     if setup is not None:
         if not os.path.isfile(reference):
@@ -263,10 +287,10 @@ def check(folder, report):
                 area = area_box(width, height, DIALOGS["setup"]["areas"]["explanation"][0])
                 change = changed_ink(setup, boxes, area)
                 if report:
-                    print("setup-zh.png against %s: %.0f%% of the explanation's ink changed"
+                    print("96/setup-zh.png against %s: %.0f%% of the explanation's ink changed"
                           % (REFERENCE, 100 * change))
                 if change < MIN_REFERENCE_CHANGE:
-                    problems.append("setup-zh.png: its text looks like the render without "
+                    problems.append("96/setup-zh.png: its text looks like the render without "
                                     "Chinese glyphs (%.0f%% changed)" % (100 * change))
 
     for problem in problems:
