@@ -15,6 +15,10 @@
 #define IDS_HOME_PAGE 5112
 #define IDS_LINK_DESCRIPTION 5113
 #define IDS_RESTART_NEEDED 5114
+#define IDS_JOB_RUNNING 5115
+#define IDS_UNUSABLE_PLACE 5116
+/* The last string id: every module carries each id up to it. */
+#define IDS_LAST_STRING IDS_UNUSABLE_PLACE
 
 /* Dialog templates are named by string (SETUPDLG, CONTEXTITEMS, DONEDLG), so
    those names must stay undefined here. Control ids are per dialog: the same

@@ -2,21 +2,26 @@
 
 #include <ole2.h>
 
+#include "app/exit_codes.h"
 #include "app/switches.h"
 #include "lang/language_file.h"
 #include "lang/local_strings.h"
 #include "resources/resource_ids.h"
 #include "setup/setup_dialogs.h"
 #include "support/config.h"
+#include "support/format.h"
 #include "support/handles.h"
-#include "uninstall/uninstall.h"
-#include "support/program_path.h"
 #include "support/product.h"
+#include "support/program_path.h"
+#include "support/text.h"
+#include "support/uninstall_list.h"
+#include "uninstall/uninstall.h"
 
 namespace {
 
 // Program-wide state the entry function creates, handed to the jobs.
 bool SilentMode = false;
+bool QuietMode = false;
 HICON ProgramIcon = nullptr;
 HFONT DialogBoldFont = nullptr;
 char ProgramGroupFolder[config::kPathSize] = "";
@@ -31,17 +36,110 @@ class ProgramSwitchActions final : public SwitchActions {
   }
 };
 
+// Why a job does nothing, in the uninstall's caption; /quiet says it only
+// in the exit code.
+void ShowRefusal(const char* text) {
+  if (QuietMode) return;
+  MessageBoxA(nullptr, text, GetLocalString(IDS_CAPTION), MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+void ShowUnusablePlace(const char* programPath) {
+  char folder[config::kPathSize];
+  CopyText(folder, sizeof(folder), programPath);
+  CutToFolder(folder);
+  char ownFormat[config::kStringSize];
+  GetOwnString(IDS_UNUSABLE_PLACE, ownFormat, sizeof(ownFormat));
+  char text[config::kStringSize + config::kPathSize];
+  FormatOneString(text, sizeof(text), GetLocalString(IDS_UNUSABLE_PLACE), ownFormat, folder);
+  ShowRefusal(text);
+}
+
+// Held for a whole setup or uninstall, so that two never work at once: one
+// could read an association another had just taken over and keep it as the
+// previous owner, or register again what an uninstall had just removed.
+// The script's /wait and /warning runs do no job and take no part.
+class JobLock {
+ public:
+  JobLock() : mutex_(CreateMutexA(nullptr, FALSE, KVX_JOB_MUTEX)) {
+    // Without the object (the name taken by something else) the job runs
+    // as it always did: refusing would leave the product impossible to remove.
+    if (mutex_ == nullptr) {
+      held_ = true;
+      return;
+    }
+    // An abandoned lock (a job that crashed) is ours now.
+    const DWORD wait = WaitForSingleObject(mutex_, config::kJobWaitMilliseconds);
+    owned_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    held_ = owned_;
+  }
+  ~JobLock() {
+    if (owned_) ReleaseMutex(mutex_);
+    if (mutex_ != nullptr) CloseHandle(mutex_);
+  }
+  JobLock(const JobLock&) = delete;
+  JobLock& operator=(const JobLock&) = delete;
+
+  bool Held() const { return held_; }
+
+ private:
+  HANDLE mutex_;
+  bool owned_ = false;
+  bool held_ = false;
+};
+
 // The setup job: the options, and after OK the completion screen and the
 // program group folder.
-void RunSetup() {
+int RunSetup() {
+  if (QuietMode) {
+    return ApplyStoredOptions(ProgramGroupFolder) ? exit_code::kDone
+                                                  : exit_code::kSetupIncomplete;
+  }
   SetupEnvironment environment = {SilentMode, ProgramIcon, DialogBoldFont, ProgramGroupFolder};
   // Only OK counts: -1 (the dialog could not be made) is no confirmation.
-  if (RunSetupDialog(environment) != 1) return;
+  if (RunSetupDialog(environment) != 1) return exit_code::kSetupIncomplete;
   RunDoneDialog(environment);
   if (ProgramGroupFolder[0] != '\0' && !SilentMode) {
     // A courtesy: setup is done whether or not the folder window opens.
     ShellExecuteA(nullptr, "open", ProgramGroupFolder, nullptr, "", SW_SHOWNORMAL);
   }
+  return exit_code::kDone;
+}
+
+int RunUninstallJob(const char* program) {
+  const UninstallMode mode =
+      QuietMode ? UninstallMode::kQuiet : SilentMode ? UninstallMode::kSilent : UninstallMode::kAsk;
+  switch (RunUninstall(mode)) {
+    case UninstallEnd::kDone:
+    case UninstallEnd::kDeclined:
+      return exit_code::kDone;
+    case UninstallEnd::kUnusablePlace:
+      ShowUnusablePlace(program);
+      return exit_code::kUnusablePlace;
+    case UninstallEnd::kListUnreadable:
+      return exit_code::kListUnreadable;
+    case UninstallEnd::kRestartNeeded:
+      return exit_code::kRestartNeeded;
+    case UninstallEnd::kLeftBehind:
+      return exit_code::kLeftBehind;
+  }
+  return exit_code::kDone;
+}
+
+// Setup or uninstall, each only where both can work, and one at a time.
+int RunJob(bool setup) {
+  char program[config::kPathSize] = "";
+  // Setup refuses what uninstall would: nothing is registered that could not
+  // be removed again.
+  if (!GetProgramPath(program, sizeof(program)) || !IsUsableProgramPlace(program)) {
+    ShowUnusablePlace(program);
+    return exit_code::kUnusablePlace;
+  }
+  const JobLock lock;
+  if (!lock.Held()) {
+    ShowRefusal(GetLocalString(IDS_JOB_RUNNING));
+    return exit_code::kAnotherJobRunning;
+  }
+  return setup ? RunSetup() : RunUninstallJob(program);
 }
 
 }  // namespace
@@ -57,12 +155,19 @@ int ProgramMain(HINSTANCE instance, const char* arguments) {
 
   ProgramSwitchActions actions;
   const SwitchScan scan = ScanSwitches(arguments, actions);
-  if (scan.silent) SilentMode = true;
-  if (scan.setupRequested) RunSetup();
-  if (scan.switchCount == 0) RunUninstall(SilentMode);
+  SilentMode = scan.silent;
+  QuietMode = scan.quiet;
+  int exitCode = exit_code::kDone;
+  if (scan.setupRequested) {
+    exitCode = RunJob(true);
+  } else if (scan.switchCount == 0) {
+    exitCode = RunJob(false);
+  }
 
   richEdit.Free();
   if (ole) OleUninitialize();
   if (DialogBoldFont) DeleteObject(DialogBoldFont);
-  return 0;
+  // Only /quiet tells how the job ended; otherwise the program ends with 0
+  // as it always has.
+  return QuietMode ? exitCode : exit_code::kDone;
 }

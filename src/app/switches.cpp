@@ -34,6 +34,9 @@ SwitchScan ScanSwitches(const char* arguments, SwitchActions& actions) {
       ++scan.switchCount;
     } else if (AsciiLower(s[0]) == 's' && !IsAsciiLetter(s[1])) {
       scan.silent = true;
+    } else if (StartsWithWord(s, "quiet") && !IsAsciiLetter(s[5])) {
+      scan.silent = true;
+      scan.quiet = true;
     } else if (StartsWithWord(s, "wait")) {
       actions.Wait();
       ++scan.switchCount;

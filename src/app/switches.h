@@ -15,7 +15,10 @@ class SwitchActions {
 struct SwitchScan {
   bool setupRequested = false;
   bool silent = false;
-  // Every switch but /s counts; the uninstall job runs only when this is 0.
+  // /quiet: everything /s does, without any window, and an exit code that
+  // tells how the job ended. Like /s, the word must not go on in a letter.
+  bool quiet = false;
+  // Every switch but /s and /quiet counts; the uninstall job runs only when this is 0.
   int switchCount = 0;
 };
 

@@ -20,16 +20,30 @@ const SetupEnvironment& EnvironmentOf(HWND dialog) {
   return *reinterpret_cast<const SetupEnvironment*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
+// What OK stands for: the options kept for the next setup, applied, and
+// the program registered as the way to undo them.
+bool ConfirmOptions(const SetupOptions& options, char* groupFolder) {
+  SaveSetupOptions(options);
+  ApplySetupOptions(options, groupFolder);
+  return RegisterUninstaller();
+}
+
 void ConfirmSetup(HWND dialog) {
   SetupOptions options = {};
   DialogToOptions(dialog, options);
-  SaveSetupOptions(options);
-  ApplySetupOptions(options, EnvironmentOf(dialog).groupFolder);
-  RegisterUninstaller();
+  ConfirmOptions(options, EnvironmentOf(dialog).groupFolder);
   EndDialog(dialog, 1);
 }
 
 }  // namespace
+
+bool ApplyStoredOptions(char* groupFolder) {
+  // The dialog would show these and hand them back unchanged: the load
+  // gives each flag as 0 or 1, as the boxes read.
+  SetupOptions options = {};
+  LoadSetupOptions(options);
+  return ConfirmOptions(options, groupFolder);
+}
 
 void ApplySetupOptions(const SetupOptions& options, char* groupFolder) {
   RegisterAppPath();

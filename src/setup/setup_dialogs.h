@@ -22,6 +22,10 @@ INT_PTR RunSetupDialog(const SetupEnvironment& environment);
 // Runs DONEDLG; always 1.
 INT_PTR RunDoneDialog(const SetupEnvironment& environment);
 
+// /setup /quiet: what OK does with the stored options (or the defaults),
+// without any dialog. False when the uninstall entry could not be written.
+bool ApplyStoredOptions(char* groupFolder);
+
 // Applies every option, in this order: application path, shell extension,
 // associations, file types, shortcuts. `groupFolder` as in SetupEnvironment.
 void ApplySetupOptions(const SetupOptions& options, char* groupFolder);

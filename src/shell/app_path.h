@@ -4,8 +4,9 @@
 
 // Writes the application path of the main program beside the running one.
 void RegisterAppPath();
-// Writes the display name and the uninstall command of the running program.
-void RegisterUninstaller();
+// Writes the display name and the uninstall command of the running program;
+// false when the command could not be written (no rights).
+bool RegisterUninstaller();
 // Remove what the two above write.
 void UnregisterAppPath();
 void UnregisterUninstaller();
@@ -13,5 +14,5 @@ void UnregisterUninstaller();
 // The same for the program at `programPath`, an absolute file name; nothing
 // is written when no path can be formed from it.
 void RegisterAppPathFor(const char* programPath);
-void RegisterUninstallerFor(const char* programPath);
+bool RegisterUninstallerFor(const char* programPath);
 

@@ -64,17 +64,19 @@ void RegisterAppPathFor(const char* programPath) {
   SetRegString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", folder);
 }
 
-void RegisterUninstallerFor(const char* programPath) {
+bool RegisterUninstallerFor(const char* programPath) {
   // Run with administrator rights: unquoted, C:\Program Files\... would let a
   // planted C:\Program.exe start instead. Without a working command there is
   // no entry at all: a listed name that cannot uninstall helps nobody.
   char command[config::kCommandSize];
-  if (!QuotePath(programPath, command, sizeof(command))) return;
+  if (!QuotePath(programPath, command, sizeof(command))) return false;
   SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName",
                GetLocalString(IDS_DISPLAY_NAME));
-  SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", command);
-  // Package managers that uninstall without asking look for this one.
-  if (AppendWhole(command, sizeof(command), " /s")) {
+  const bool registered =
+      SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", command);
+  // Package managers that uninstall without asking look for this one: it
+  // never shows a window and tells how it ended in its exit code.
+  if (AppendWhole(command, sizeof(command), " /quiet")) {
     SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString", command);
   }
   // What the list of installed programs shows beside the name.
@@ -92,6 +94,7 @@ void RegisterUninstallerFor(const char* programPath) {
   // Setup offers no change or repair: the list shows only Uninstall.
   SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoModify", 1);
   SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoRepair", 1);
+  return registered;
 }
 
 void RegisterAppPath() {
@@ -100,10 +103,10 @@ void RegisterAppPath() {
   RegisterAppPathFor(program);
 }
 
-void RegisterUninstaller() {
+bool RegisterUninstaller() {
   char program[config::kPathSize];
   GetProgramPath(program, sizeof(program));
-  RegisterUninstallerFor(program);
+  return RegisterUninstallerFor(program);
 }
 
 // One key each, without recursion: setup never writes subkeys there.

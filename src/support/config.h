@@ -11,6 +11,14 @@ constexpr int kStringSize = 512;
 constexpr int kStringBufferCount = 8;
 // The /wait pause, long enough for the first process to have ended.
 constexpr unsigned kWaitMilliseconds = 2000;
+// How long a setup or uninstall waits for another one of the product to end
+// before it refuses: long enough for silent setups started together, short
+// of a user's open dialog.
+constexpr unsigned kJobWaitMilliseconds = 15000;
+// The longest path the system's ANSI file functions take (MAX_PATH less the
+// terminator). The program's own path must fit it: its files beside it and
+// the current directory are named by such paths.
+constexpr int kLongestSystemPath = 259;
 
 // Language file: marker search and the message section.
 constexpr int kMarkerBlockSize = 8192;

@@ -36,6 +36,11 @@
 #define KVX_GROUP_NAME "Kelvox"
 #define KVX_LINK_NAME "Kelvox.lnk"
 
+// The named mutex a setup or uninstall of the product holds for its whole
+// run, so that two never work at once (no backslash: the session's own
+// namespace, which every platform takes).
+#define KVX_JOB_MUTEX "Kelvox setup and uninstall"
+
 // Registry keys: the settings key under HKEY_CURRENT_USER, the rest under
 // HKEY_LOCAL_MACHINE.
 #define KVX_SETTINGS_KEY "Software\\Kelvox"

@@ -109,6 +109,18 @@ bool IsRootFolder(const char* folder) {
   return components < 3;
 }
 
+bool IsUsableProgramPlace(const char* programPath) {
+  const size_t length = std::strlen(programPath);
+  if (length == 0 || length > static_cast<size_t>(config::kLongestSystemPath)) return false;
+  char folder[config::kLongestSystemPath + 1];
+  CopyText(folder, sizeof(folder), programPath);
+  // Without a backslash before the name there is no folder to speak of.
+  char* name = NamePosition(folder);
+  if (name == folder || !IsPathSeparator(name[-1])) return false;
+  name[-1] = '\0';
+  return !IsRootFolder(folder);
+}
+
 bool FormEntryName(char* name, int size, const char* folder, const char* entry) {
   if (size <= 0) return false;
   name[0] = '\0';

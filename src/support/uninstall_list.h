@@ -56,6 +56,13 @@ bool IsDeviceName(const char* entry);
 // would count as inside it.
 bool IsRootFolder(const char* folder);
 
+// True when setup and uninstall may work for the program at `programPath`:
+// not in the root of a drive or share (IsRootFolder), and the whole path
+// within config::kLongestSystemPath, where every file beside the program can
+// still be made, named and deleted. Setup checks it before it writes
+// anything, so that it never registers what uninstall would refuse.
+bool IsUsableProgramPlace(const char* programPath);
+
 // Forms the entry name: `folder` (ending in a backslash) followed by `entry`.
 // False, with `name` unusable, when the whole name does not fit `size` bytes.
 bool FormEntryName(char* name, int size, const char* folder, const char* entry);

@@ -47,7 +47,7 @@ class ScriptWriter {
 }  // namespace
 
 int BuildSelfRemovalScript(char* destination, int size, bool ntFamily, const char* program,
-                           const char* folder, const char* script) {
+                           const char* folder, const char* script, ScriptWarning warning) {
   if (size <= 0) return -1;
   ScriptWriter out(destination, size);
   if (!ntFamily) out.Text("start /wait ");
@@ -62,11 +62,15 @@ int BuildSelfRemovalScript(char* destination, int size, bool ntFamily, const cha
     out.Path(program);
     out.Text(" goto done\r\n");
   }
-  out.Text(":done\r\nif exist ");
-  out.Path(program);
-  out.Text(" ");
-  out.Path(program);
-  out.Text(" /warning\r\ndel ");
+  out.Text(":done\r\n");
+  if (warning == ScriptWarning::kWhenLeft) {
+    out.Text("if exist ");
+    out.Path(program);
+    out.Text(" ");
+    out.Path(program);
+    out.Text(" /warning\r\n");
+  }
+  out.Text("del ");
   out.Path(script);
   const int length = out.Finish();
   if (length < 0) destination[0] = '\0';

@@ -7,5 +7,10 @@
 // paths are written as given, each quoted, with every % doubled so that the
 // interpreter reads the path back unchanged. Returns the script's length, or
 // -1 when it does not fit (then nothing is to be written).
+//
+// With ScriptWarning::kNone (/quiet) the end block has no /warning line: an
+// unattended uninstall never shows a window, not even from its script.
+enum class ScriptWarning { kWhenLeft, kNone };
 int BuildSelfRemovalScript(char* destination, int size, bool ntFamily, const char* program,
-                           const char* folder, const char* script);
+                           const char* folder, const char* script,
+                           ScriptWarning warning = ScriptWarning::kWhenLeft);

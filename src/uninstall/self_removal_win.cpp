@@ -39,13 +39,14 @@ bool ToScriptPath(const char* ansi, char* oem, int size) {
 
 }  // namespace
 
-void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
+bool WriteSelfRemovalScript(const char* programPath, const char* folderPath,
+                            ScriptWarning warning) {
   char script[config::kPathSize];
   const DWORD tempLength = GetTempPathA(sizeof(script), script);
-  if (tempLength == 0 || tempLength >= sizeof(script)) return;
+  if (tempLength == 0 || tempLength >= sizeof(script)) return false;
   if (!AppendBackslash(script, sizeof(script)) ||
       !AppendWhole(script, sizeof(script), kScriptName))
-    return;
+    return false;
 
   char program[config::kPathSize];
   char folder[config::kPathSize];
@@ -53,22 +54,22 @@ void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
   if (!ToScriptPath(programPath, program, sizeof(program)) ||
       !ToScriptPath(folderPath, folder, sizeof(folder)) ||
       !ToScriptPath(script, scriptInScript, sizeof(scriptInScript)))
-    return;
+    return false;
   const bool ntFamily = NtMajorVersion() != 0;
   static char text[config::kScriptSize];
   const int length =
-      BuildSelfRemovalScript(text, sizeof(text), ntFamily, program, folder, scriptInScript);
-  if (length < 0) return;
+      BuildSelfRemovalScript(text, sizeof(text), ntFamily, program, folder, scriptInScript, warning);
+  if (length < 0) return false;
 
   FileHandle file(CreateFileA(script, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsValid()) return;
+  if (!file.IsValid()) return false;
   const bool wrote = WriteWhole(file.Get(), text, static_cast<DWORD>(length));
   file.Close();
   // A script cut short could stop anywhere; it is not run.
   if (!wrote) {
     DeleteFileA(script);
-    return;
+    return false;
   }
 
   // Without an interpreter nothing starts; the program and folder stay, and
@@ -78,7 +79,7 @@ void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
       GetEnvironmentVariableA("COMSPEC", interpreter, sizeof(interpreter));
   if (interpreterLength == 0 || interpreterLength >= sizeof(interpreter)) {
     DeleteFileA(script);
-    return;
+    return false;
   }
   // cmd.exe expands %NAME% in its own command line, quoted or not, so a
   // temporary folder named with one would hand it another path: it starts
@@ -97,7 +98,7 @@ void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
       !AppendWhole(commandLine, sizeof(commandLine), kScriptName) ||
       !AppendWhole(commandLine, sizeof(commandLine), quote)) {
     DeleteFileA(script);
-    return;
+    return false;
   }
 
   STARTUPINFOA startup;
@@ -123,5 +124,7 @@ void WriteSelfRemovalScript(const char* programPath, const char* folderPath) {
                       ntFamily ? 0 : DETACHED_PROCESS, nullptr, scriptFolder, &startup,
                       process.Receive())) {
     DeleteFileA(script);
+    return false;
   }
+  return true;
 }

@@ -2,15 +2,32 @@
 // cleanup of the system integration.
 #pragma once
 
-// The whole job on the running program's folder: confirmation (none when
-// `silent`), list, cleanup, passes, restart notice, script. Ends without
+#include "uninstall/script_text.h"
+
+// How the job talks to the user: asks first; /s, asks nothing but still
+// shows its messages; /quiet, shows nothing at all.
+enum class UninstallMode { kAsk, kSilent, kQuiet };
+
+// How the job ended.
+enum class UninstallEnd {
+  kDone,
+  kDeclined,        // the user answered No; nothing changed
+  kUnusablePlace,   // a drive root, or a folder that cannot be entered; nothing changed
+  kListUnreadable,  // Uninstall.lst cannot be opened; nothing changed
+  kRestartNeeded,   // done, files in use go at the next restart
+  kLeftBehind,      // done, but files are left for deletion by hand
+};
+
+// The whole job on the running program's folder: confirmation (only in
+// kAsk), list, cleanup, passes, restart notice, script. Ends without
 // touching anything when the program's folder is a drive root or cannot be
-// made the current directory.
-void RunUninstall(bool silent);
+// made the current directory; the caller tells the user why.
+UninstallEnd RunUninstall(UninstallMode mode);
 
 // Writes Uninstall_Kvx.Bat into the temporary folder and starts it hidden:
-// it deletes `program` and removes `folder` (no trailing backslash).
-void WriteSelfRemovalScript(const char* program, const char* folder);
+// it deletes `program` and removes `folder` (no trailing backslash). False
+// when the script could not be written or started: the program stays.
+bool WriteSelfRemovalScript(const char* program, const char* folder, ScriptWarning warning);
 
 // Gives back what setup registered: associations, shell extension, shortcuts,
 // file types, uninstall entry, application path, settings key.

@@ -37,35 +37,38 @@ void ShowHandDeletionMessage(const char* path) {
   ShowUninstallBox(text, MB_ICONINFORMATION);
 }
 
-void RunUninstall(bool silent) {
+UninstallEnd RunUninstall(UninstallMode mode) {
+  const bool quiet = mode == UninstallMode::kQuiet;
   char program[config::kPathSize];
   char folder[config::kPathSize];
   if (!GetProgramPath(program, sizeof(program)) || !GetProgramFolder(folder, sizeof(folder)))
-    return;
+    return UninstallEnd::kUnusablePlace;
   // In a drive root the list could name anything on the drive.
-  if (IsRootFolder(folder)) return;
+  if (IsRootFolder(folder)) return UninstallEnd::kUnusablePlace;
   // Uninstall.lst and the help index are named relative to the folder.
-  if (!SetCurrentDirectoryA(folder)) return;
+  if (!SetCurrentDirectoryA(folder)) return UninstallEnd::kUnusablePlace;
 
   char prefix[config::kPathSize];
   CopyText(prefix, sizeof(prefix), folder);
-  if (!AppendBackslash(prefix, sizeof(prefix))) return;
+  if (!AppendBackslash(prefix, sizeof(prefix))) return UninstallEnd::kUnusablePlace;
   UninstallRun run(program, prefix);
 
-  if (!silent &&
+  if (mode == UninstallMode::kAsk &&
       MessageBoxA(nullptr, GetLocalString(IDS_CONFIRM), GetLocalString(IDS_CAPTION),
                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) != IDYES)
-    return;
+    return UninstallEnd::kDeclined;
 
   File list;
   if (!list.OpenExisting(kListName)) {
-    char ownFormat[config::kStringSize];
-    GetOwnString(IDS_CANNOT_OPEN_LIST, ownFormat, sizeof(ownFormat));
-    char text[config::kStringSize];
-    FormatOneString(text, sizeof(text), GetLocalString(IDS_CANNOT_OPEN_LIST), ownFormat,
-                    kListName);
-    ShowUninstallBox(text, MB_ICONERROR);
-    return;
+    if (!quiet) {
+      char ownFormat[config::kStringSize];
+      GetOwnString(IDS_CANNOT_OPEN_LIST, ownFormat, sizeof(ownFormat));
+      char text[config::kStringSize];
+      FormatOneString(text, sizeof(text), GetLocalString(IDS_CANNOT_OPEN_LIST), ownFormat,
+                      kListName);
+      ShowUninstallBox(text, MB_ICONERROR);
+    }
+    return UninstallEnd::kListUnreadable;
   }
 
   RemoveSystemIntegration();
@@ -80,7 +83,16 @@ void RunUninstall(bool silent) {
   list.CloseFile();
   DeleteOwnFile(kListName, run, false);
 
-  if (run.restartNeeded) ShowUninstallBox(GetLocalString(IDS_RESTART_NEEDED), MB_ICONINFORMATION);
-  if (run.leftBehind[0] != '\0') ShowHandDeletionMessage(run.leftBehind);
-  WriteSelfRemovalScript(program, folder);
+  if (!quiet) {
+    if (run.restartNeeded)
+      ShowUninstallBox(GetLocalString(IDS_RESTART_NEEDED), MB_ICONINFORMATION);
+    if (run.leftBehind[0] != '\0') ShowHandDeletionMessage(run.leftBehind);
+  }
+  const bool scriptStarted =
+      WriteSelfRemovalScript(program, folder, quiet ? ScriptWarning::kNone : ScriptWarning::kWhenLeft);
+  // Files left for the user outweigh a restart: a restart alone would not
+  // remove them.
+  if (run.leftBehind[0] != '\0' || !scriptStarted) return UninstallEnd::kLeftBehind;
+  if (run.restartNeeded) return UninstallEnd::kRestartNeeded;
+  return UninstallEnd::kDone;
 }

@@ -4,9 +4,12 @@
 #include <ole2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "app/entry.h"
+#include "app/exit_codes.h"
 #include "common/import_hook.h"
 #include "lang/local_strings.h"
 
@@ -50,6 +53,59 @@ TEST(Entry, OleIsUninitialisedOnlyAfterItWasInitialised) {
     ResourceModule = savedResource;
     ProgramInstance = savedInstance;
   }
+}
+
+std::string g_modulePath;
+std::string g_boxes;
+
+DWORD WINAPI LongModulePath(HMODULE, LPSTR path, DWORD size) {
+  if (g_modulePath.size() >= size) return 0;
+  lstrcpyA(path, g_modulePath.c_str());
+  return static_cast<DWORD>(g_modulePath.size());
+}
+
+int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  g_boxes += std::string(text) + "|";
+  return IDOK;
+}
+
+// A program path past the limit of the system's file functions, which Wine
+// cannot start a program from: both jobs refuse before they do anything,
+// with the message, or under /quiet with the exit code alone.
+TEST(Entry, ProgramPathPastTheSystemLimitIsRefused) {
+  const std::string folder = "C:\\kvxtest\\" + std::string(240, 'd');
+  g_modulePath = folder + "\\uninstall.exe";
+  ASSERT_EQ(265u, g_modulePath.size());
+  const HINSTANCE savedResource = ResourceModule;
+  const HINSTANCE savedInstance = ProgramInstance;
+  const ImportHook path("GetModuleFileNameA", reinterpret_cast<void*>(LongModulePath));
+  const ImportHook box("MessageBoxA", reinterpret_cast<void*>(RecordBox));
+  ASSERT_TRUE(path.Ready());
+  ASSERT_TRUE(box.Ready());
+  struct Case {
+    const char* arguments;
+    int exitCode;
+    bool message;
+  } const cases[] = {
+      {"/quiet", exit_code::kUnusablePlace, false},
+      {"/setup /quiet", exit_code::kUnusablePlace, false},
+      {"/s", 0, true},
+      {"/setup /s", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    g_boxes.clear();
+    EXPECT_EQ(c.exitCode, ProgramMain(GetModuleHandleA(nullptr), c.arguments));
+    if (c.message) {
+      // One box naming the folder, and no question before it.
+      EXPECT_EQ(1, std::count(g_boxes.begin(), g_boxes.end(), '|')) << g_boxes;
+      EXPECT_NE(std::string::npos, g_boxes.find(folder)) << g_boxes;
+    } else {
+      EXPECT_EQ("", g_boxes);
+    }
+  }
+  ResourceModule = savedResource;
+  ProgramInstance = savedInstance;
 }
 
 }  // namespace

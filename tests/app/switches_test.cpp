@@ -20,6 +20,7 @@ struct SwitchCase {
   bool silent;
   int count;
   const char* actions;  // W = wait, M = warning message, in order
+  bool quiet = false;
 };
 
 TEST(ScanSwitches, TableOfArgumentTexts) {
@@ -52,6 +53,18 @@ TEST(ScanSwitches, TableOfArgumentTexts) {
       {"/warnings -wait", false, false, 2, "MW"},
       {"/warn", false, false, 1, ""},
       {"/wai", false, false, 1, ""},
+      // /quiet is /s without windows, by the same letter rule.
+      {"/quiet", false, true, 0, "", true},
+      {"-QUIET", false, true, 0, "", true},
+      {"/quiet1", false, true, 0, "", true},
+      {"/quiet /s", false, true, 0, "", true},
+      {"/setup /quiet", true, true, 1, "", true},
+      {"/quiet /setup", true, true, 1, "", true},
+      {"/quiet/wait", false, true, 1, "W", true},
+      {"C:\\my-quiet\\x", false, true, 0, "", true},
+      {"/quieter", false, false, 1, ""},
+      {"/quie", false, false, 1, ""},
+      {"/q", false, false, 1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -59,6 +72,7 @@ TEST(ScanSwitches, TableOfArgumentTexts) {
     const SwitchScan scan = ScanSwitches(c.arguments, actions);
     EXPECT_EQ(c.setup, scan.setupRequested);
     EXPECT_EQ(c.silent, scan.silent);
+    EXPECT_EQ(c.quiet, scan.quiet);
     EXPECT_EQ(c.count, scan.switchCount);
     EXPECT_EQ(c.actions, actions.log);
   }
@@ -67,7 +81,7 @@ TEST(ScanSwitches, TableOfArgumentTexts) {
 TEST(ScanSwitches, SwitchAtTheVeryEndReadsNothingPastTheText) {
   // A heap copy of exactly the text's size lets AddressSanitizer see any read
   // beyond the terminator.
-  const char* texts[] = {"/", "-s", "/S", "/setu", "-wai", "/warnin"};
+  const char* texts[] = {"/", "-s", "/S", "/setu", "-wai", "/warnin", "/quie", "-quiet"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     std::string copy(text);

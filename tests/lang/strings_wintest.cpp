@@ -83,7 +83,7 @@ TEST_F(LocalStrings, EnglishModuleCarriesEveryString) {
   LoadWithModule("..\\kvxlng.dll");
   ASSERT_TRUE(g_extResource.IsLoaded());
   EXPECT_STREQ("Uninstall Kelvox", GetLocalString(IDS_CAPTION));
-  for (UINT id = IDS_DISPLAY_NAME; id <= IDS_RESTART_NEEDED; ++id) {
+  for (UINT id = IDS_DISPLAY_NAME; id <= IDS_LAST_STRING; ++id) {
     SCOPED_TRACE(id);
     char own[512] = "";
     LoadStringA(ResourceModule, id, own, sizeof(own));

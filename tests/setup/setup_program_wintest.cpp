@@ -286,7 +286,7 @@ TEST_F(SetupProgram, UninstallEntryServesTheProgramListAndPackageManagers) {
   // Started as a package manager starts it: the stored command line as it
   // stands, from another folder. It must not ask anything.
   const std::string quiet = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString");
-  ASSERT_EQ(Quoted(program) + " /s", quiet);
+  ASSERT_EQ(Quoted(program) + " /quiet", quiet);
   char system[MAX_PATH];
   GetSystemDirectoryA(system, sizeof(system));
   StartedProcess run(quiet, system);

@@ -90,7 +90,7 @@ TEST_F(AppPath, UninstallEntryWithQuotedCommands) {
     const std::string quoted = "\"" + std::string(row.program) + "\"";
     EXPECT_EQ(quoted, ReadString(kUninstallKey, "UninstallString"))
         << "a planted C:\\Program.exe must not run instead";
-    EXPECT_EQ(quoted + " /s", ReadString(kUninstallKey, "QuietUninstallString"));
+    EXPECT_EQ(quoted + " /quiet", ReadString(kUninstallKey, "QuietUninstallString"));
     EXPECT_EQ("Kelvox archive manager", ReadString(kUninstallKey, "DisplayName"));
     EXPECT_EQ(row.icon, ReadString(kUninstallKey, "DisplayIcon"));
     EXPECT_EQ(row.location, ReadString(kUninstallKey, "InstallLocation"));

@@ -244,6 +244,30 @@ TEST(IsRootFolder, DrivesAndSharesAreRoots) {
   ExpectEach(cases, IsRootFolder);
 }
 
+TEST(IsUsableProgramPlace, RefusesRootsAndPathsPastTheSystemLimit) {
+  // A program path of exactly `length` characters: C:\ and a folder of x.
+  const auto pathOf = [](size_t length) {
+    const std::string name = "\\uninstall.exe";
+    return "C:\\" + std::string(length - 3 - name.size(), 'x') + name;
+  };
+  const std::string longest = pathOf(259);
+  const std::string tooLong = pathOf(260);
+  ASSERT_EQ(259u, longest.size());
+  const EntryCase cases[] = {
+      {"C:\\Program Files\\Kelvox\\uninstall.exe", true},
+      {"\\\\server\\share\\Kelvox\\uninstall.exe", true},
+      {longest.c_str(), true},
+      {tooLong.c_str(), false},
+      {"C:\\uninstall.exe", false},
+      {"D:\\uninstall.exe", false},
+      {"\\\\server\\share\\uninstall.exe", false},
+      {"C:uninstall.exe", false},
+      {"uninstall.exe", false},
+      {"", false},
+  };
+  ExpectEach(cases, IsUsableProgramPlace);
+}
+
 TEST(FormEntryName, RefusesWhatDoesNotFitInsteadOfCutting) {
   char name[16];
   std::memset(name, '#', sizeof(name));

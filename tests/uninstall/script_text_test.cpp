@@ -91,6 +91,25 @@ TEST(SelfRemovalScript, GoldenTexts) {
   }
 }
 
+TEST(SelfRemovalScript, QuietScriptIsTheSameWithoutItsWarningLine) {
+  // /quiet drops exactly the line that would start the program with
+  // /warning; every other byte is that of the script of /s.
+  for (const ScriptCase& row : kScripts) {
+    SCOPED_TRACE(row.name);
+    static char text[config::kScriptSize];
+    const int length = BuildSelfRemovalScript(text, sizeof(text), row.nt, row.program, row.folder,
+                                              row.script, ScriptWarning::kNone);
+    ASSERT_GE(length, 0);
+    std::string expected = row.golden;
+    const size_t start = expected.find("if exist ");
+    const size_t end = expected.find(" /warning\r\n", start);
+    ASSERT_NE(std::string::npos, end);
+    expected.erase(start, end + std::strlen(" /warning\r\n") - start);
+    EXPECT_EQ(expected, std::string(text, length));
+    EXPECT_EQ(std::string::npos, std::string(text, length).find("/warning"));
+  }
+}
+
 TEST(SelfRemovalScript, LongestPathsFitTheScriptBuffer) {
   // Paths of 1023 bytes made of % only: the largest script there can be,
   // 19 quoted paths of 2048 bytes and 232 bytes of commands.

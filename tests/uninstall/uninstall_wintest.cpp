@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,18 @@ TEST(Uninstall, ScriptBytesAreExactlyTheSelfRemovalLines) {
   EXPECT_FALSE(Exists(installation / "Uninstall.lst"));
 }
 
+TEST(Uninstall, QuietScriptIsTheSilentOneWithoutItsWarningLine) {
+  Installation installation("s 1%x \xE9", false);
+  installation.WriteList("");
+  EXPECT_EQ(0, installation.Run(" /quiet"));
+  std::string expected = WithPid(kNtFamilyScript);
+  const size_t start = expected.find("if exist ");
+  const size_t end = expected.find(" /warning\r\n");
+  ASSERT_NE(std::string::npos, end);
+  expected.erase(start, end + std::strlen(" /warning\r\n") - start);
+  EXPECT_EQ(expected, ReadFileBytes(installation.Script()));
+}
+
 TEST(Uninstall, FileInUseIsRenamedAndScheduled) {
   PendingRenames pending;
   Installation installation("uninstall-in-use", false);
@@ -220,7 +233,7 @@ TEST(UninstallDriver, DISABLED_WithoutDelayedDeletion) {
   const HMODULE strings = LoadLibraryExA(DriverTask().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(nullptr, strings);
   ResourceModule = ProgramInstance = strings;
-  RunUninstall(true);
+  RunUninstall(UninstallMode::kSilent);
   DriverReport(g_boxes);
 }
 

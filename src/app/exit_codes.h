@@ -1,0 +1,28 @@
+// The exit codes of /quiet: how the job ended, for an installer or package
+// manager that runs the program unattended. Without /quiet the program
+// always ends with 0.
+#pragma once
+
+namespace exit_code {
+
+// Done: everything listed is gone, or setup applied its options.
+constexpr int kDone = 0;
+// Uninstall: Uninstall.lst is missing or cannot be read; nothing changed.
+constexpr int kListUnreadable = 1;
+// Uninstall done, but files are left that must be deleted by hand, the
+// program itself among them when its removal script could not be started.
+constexpr int kLeftBehind = 2;
+// Setup could not apply its options: the uninstall entry could not be
+// written (no rights), so the installation could not be removed later.
+constexpr int kSetupIncomplete = 3;
+// Nothing done: the program lies in a drive root, or its path is longer
+// than the system's file functions take.
+constexpr int kUnusablePlace = 4;
+// Nothing done: another setup or uninstall of the product is running (the
+// value Windows Installer gives, which package managers retry on).
+constexpr int kAnotherJobRunning = 1618;
+// Uninstall done; files in use are deleted at the next restart (the value
+// Windows Installer gives for a restart needed).
+constexpr int kRestartNeeded = 3010;
+
+}  // namespace exit_code

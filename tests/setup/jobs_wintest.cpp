@@ -1,0 +1,183 @@
+// The jobs of the real program against each other and against a drive
+// root: one setup or uninstall at a time, a refusal that says why before
+// anything is written, and the unattended setup (/setup /quiet).
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/exit_codes.h"
+#include "common/quiet_run.h"
+#include "setup/setup_program_support.h"
+#include "support/format.h"
+
+using namespace setup_program_testing;
+
+namespace {
+
+class SetupJobs : public SetupProgramFixture {};
+
+void WriteRawDword(HKEY root, const std::string& path, const char* name, DWORD value) {
+  WriteRaw(root, path, name, REG_DWORD, std::string(reinterpret_cast<const char*>(&value), 4));
+}
+
+// The message for a place neither job works in, as the program composes it.
+std::string UnusablePlaceText(const std::string& program, const std::string& folder) {
+  const std::string format = ModuleString(program, IDS_UNUSABLE_PLACE);
+  char text[2048];
+  FormatOneString(text, sizeof(text), format.c_str(), format.c_str(), folder.c_str());
+  return text;
+}
+
+TEST_F(SetupJobs, DriveRootIsRefusedWithAMessageAndNothingChanges) {
+  // The program alone in C:\, without a list: were the refusal gone, the job
+  // would stop at the missing list and still touch nothing.
+  const std::string program = "C:\\uninstall.exe";
+  ASSERT_FALSE(Exists(program)) << "left from an earlier run";
+  ASSERT_FALSE(Exists("C:\\Uninstall.lst"));
+  ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), program.c_str(), TRUE));
+  struct Removal {
+    ~Removal() { DeleteFileA("C:\\uninstall.exe"); }
+  } removal;
+  const std::vector<std::string> before = NamesBelow("C:");
+  const std::string registry = ExportAll();
+  const std::string expected = UnusablePlaceText(program, "C:\\");
+
+  for (const char* arguments : {" /quiet", " /setup /quiet"}) {
+    SCOPED_TRACE(arguments);
+    const QuietRun run = RunQuietly(Quoted(program) + arguments, "C:\\");
+    EXPECT_EQ(exit_code::kUnusablePlace, run.exitCode);
+    EXPECT_EQ(kNoWindow, run.windows);
+  }
+  for (const char* arguments : {"", " /s", " /setup", " /setup /s"}) {
+    SCOPED_TRACE(arguments);
+    StartedProcess run(Quoted(program) + arguments, "C:\\");
+    ASSERT_TRUE(run.Started());
+    // No question first: the refusal comes before anything else.
+    const MessageBoxSeen box = CloseMessageBox(run.Id(), 60000);
+    EXPECT_EQ(ModuleString(program, IDS_CAPTION), box.caption);
+    EXPECT_EQ(expected, box.text);
+    EXPECT_EQ(0, run.Finish(30000));
+  }
+  EXPECT_EQ(before, NamesBelow("C:"));
+  EXPECT_EQ(registry, ExportAll()) << "nothing registered";
+}
+
+// Other programs' associations of eleven extensions, each with a content
+// type, as the setups started together must all find and give back.
+const char* const kOwnedByOthers[] = {".zip", ".7z", ".cab", ".arj", ".lzh", ".ace",
+                                      ".jar", ".uue", ".bz2", ".z",  ".kvx"};
+
+TEST_F(SetupJobs, SetupsStartedTogetherKeepEveryPreviousOwner) {
+  std::vector<std::string> before;
+  for (const char* extension : kOwnedByOthers) {
+    WriteRawString(HKEY_CLASSES_ROOT, extension, "", std::string("Other") + extension);
+    WriteRawString(HKEY_CLASSES_ROOT, extension, "Content Type",
+                   std::string("application/x-other") + (extension + 1));
+    before.push_back(Export(HKEY_CLASSES_ROOT, extension));
+  }
+  const ProductInstallation installation("setup-together", "", false);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::unique_ptr<StartedProcess>> setups;
+    for (int i = 0; i < 3; ++i) {
+      setups.push_back(std::make_unique<StartedProcess>(
+          Quoted(installation.Program()) + " /setup /s", installation.Folder()));
+      ASSERT_TRUE(setups.back()->Started());
+    }
+    for (auto& setup : setups) {
+      if (!setup->Wait(90000))
+        ADD_FAILURE() << "held up by a box: " << CloseMessageBox(setup->Id(), 1000).text;
+      EXPECT_EQ(0, setup->Finish(5000));
+    }
+  }
+  // Every record of a previous owner names the other program, never ours.
+  for (const char* extension : kOwnedByOthers) {
+    SCOPED_TRACE(extension);
+    const std::string record = std::string(kSettingsKey) + "\\Setup\\" + extension;
+    if (RawKeyExists(HKEY_CURRENT_USER, record))
+      EXPECT_EQ(std::string("Other") + extension, ReadText(HKEY_CURRENT_USER, record, "Type"));
+  }
+
+  const RunResult uninstall = RunProgram(installation, " /s", 60000);
+  EXPECT_EQ("", uninstall.boxText);
+  ASSERT_TRUE(installation.WaitForScript());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(before[i], Export(HKEY_CLASSES_ROOT, kOwnedByOthers[i])) << "owner not given back";
+  }
+}
+
+TEST_F(SetupJobs, UninstallWhileTheSetupDialogIsOpenWaitsThenRefuses) {
+  PlantPreviousOwners();
+  const std::string registry = ExportAll();
+  const ProductInstallation installation("setup-open", "", true);
+  const std::vector<std::string> files = TreeBelow(installation.Folder());
+  StartedProcess setup(Quoted(installation.Program()) + " /setup", installation.Folder());
+  ASSERT_TRUE(setup.Started());
+  HWND dialog = WaitForProcessWindow(setup.Id(), "#32770", 30000);
+  ASSERT_NE(nullptr, dialog);
+
+  // The uninstall waits for the setup, which a user holds open, then says so
+  // and changes nothing.
+  const DWORD start = GetTickCount();
+  StartedProcess uninstall(Quoted(installation.Program()) + " /s", installation.Folder());
+  ASSERT_TRUE(uninstall.Started());
+  const MessageBoxSeen box = CloseMessageBox(uninstall.Id(), 90000);
+  EXPECT_GE(GetTickCount() - start, 10000u) << "it did not wait for the setup first";
+  EXPECT_EQ(ModuleString(installation / "kvxlng.dll", IDS_JOB_RUNNING), box.text);
+  EXPECT_EQ(0, uninstall.Finish(30000));
+  EXPECT_EQ(files, TreeBelow(installation.Folder()));
+  EXPECT_EQ(registry, ExportAll());
+
+  // The setup goes on as the user chooses; what it registers can be undone.
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int i = 0; i < 300 && IsWindow(dialog); ++i) Sleep(50);
+  HWND done = WaitForProcessWindow(setup.Id(), "#32770", 30000);
+  ASSERT_NE(nullptr, done);
+  PostMessageA(done, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(0, setup.Finish(30000));
+  ASSERT_EQ("Kelvox.ZIP", ReadText(HKEY_CLASSES_ROOT, ".zip", ""));
+  const QuietRun quiet = RunQuietly(Quoted(installation.Program()) + " /quiet",
+                                    installation.Folder(), installation.Script());
+  EXPECT_EQ(exit_code::kDone, quiet.exitCode);
+  EXPECT_EQ(kNoWindow, quiet.windows);
+  EXPECT_EQ(registry, ExportAll());
+  EXPECT_FALSE(Exists(installation.Folder()));
+}
+
+// The options an installer writes before /setup /quiet, and what they do.
+TEST_F(SetupJobs, QuietSetupAppliesTheStoredOptionsWithoutAWindow) {
+  PlantPreviousOwners();
+  const std::string registry = ExportAll();
+  const std::string settings = kSettingsKey;
+  WriteRawDword(HKEY_CURRENT_USER, settings + "\\Setup\\Links", "Desktop", 1);
+  WriteRawDword(HKEY_CURRENT_USER, settings + "\\Setup\\Links", "Programs", 0);
+  WriteRawDword(HKEY_CURRENT_USER, settings + "\\Setup\\.zip", "Set", 0);
+  const ProductInstallation installation("setup-quiet", "", true);
+
+  const QuietRun setup =
+      RunQuietly(Quoted(installation.Program()) + " /setup /quiet", installation.Folder());
+  EXPECT_EQ(exit_code::kDone, setup.exitCode);
+  EXPECT_EQ(kNoWindow, setup.windows);
+  EXPECT_EQ("OtherZip", ReadText(HKEY_CLASSES_ROOT, ".zip", "")) << ".zip was left alone";
+  EXPECT_EQ("Kelvox", ReadText(HKEY_CLASSES_ROOT, ".kvx", ""));
+  EXPECT_TRUE(Exists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Kelvox.lnk"));
+  EXPECT_FALSE(Exists(UserGroup()));
+  EXPECT_FALSE(Exists(CommonGroup()));
+  // The stored command, run as a package manager runs it, from elsewhere.
+  const std::string command = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString");
+  ASSERT_EQ(Quoted(installation.Program()) + " /quiet", command);
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, sizeof(system));
+  const QuietRun uninstall = RunQuietly(command, system, installation.Script());
+  EXPECT_EQ(exit_code::kDone, uninstall.exitCode);
+  EXPECT_EQ(kNoWindow, uninstall.windows);
+  EXPECT_FALSE(Exists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Kelvox.lnk"));
+  EXPECT_FALSE(Exists(installation.Folder()));
+  EXPECT_EQ(registry, ExportAll());
+}
+
+}  // namespace
