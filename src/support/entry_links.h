@@ -13,7 +13,9 @@ bool IsLink(DWORD attributes);
 
 // Looks at the folders between an installation folder and its entries.
 // Entries of one folder usually stand together in the list: each folder on
-// the way is looked at once while they do, not once an entry. The
+// the way is looked at once while they do, not once an entry; and of a new
+// folder only the part it does not share with the folder before is looked
+// at. Its memory is that one folder, however long the list. The
 // installation folder itself is not looked at: it is where the program
 // lives, whatever leads there.
 class FolderLinkCheck {

@@ -23,8 +23,20 @@ FolderLinkCheck::Way FolderLinkCheck::Check(char* name) {
   const bool known = std::strcmp(name, folder_) == 0;
   *folderEnd = separator;
   if (known) return Way::kKnownFolder;
+  // The folders the entry's folder shares with the one looked at last were
+  // looked at then: a list that goes from a folder to its sibling or child
+  // looks at one folder, not at every folder from the top.
+  const size_t lastLength = std::strlen(folder_);
+  bool shared = true;
   for (char* p = name + prefixLength_; p <= folderEnd; p = NextChar(g_leadBytes, p)) {
     if (!IsPathSeparator(*p)) continue;
+    const size_t length = static_cast<size_t>(p - name);
+    if (shared) {
+      shared = length <= lastLength &&
+               (folder_[length] == '\0' || IsPathSeparator(folder_[length])) &&
+               std::memcmp(name, folder_, length) == 0;
+      if (shared) continue;
+    }
     const char saved = *p;
     *p = '\0';
     const DWORD attributes = GetFileAttributesA(name);

@@ -34,8 +34,15 @@ struct UninstallRun {
   // The entries' folders, each checked for links on the way.
   FolderLinkCheck folders;
   // What the system resolves folders.Folder() to (GetFinalPathNameByHandleA,
-  // without its \\?\ prefix); empty when that cannot be told.
+  // without its \\?\ prefix), once folderResolved; empty when that cannot
+  // be told. Asked only for a file that does not resolve to its own name.
   char resolvedFolder[config::kResolvedPathSize] = "";
+  bool folderResolved = false;
+  // The same for the installation folder, with a separator at its end, once
+  // prefixResolved: a file that resolves to it followed by the entry's name
+  // is the entry itself, reached through no link.
+  char resolvedPrefix[config::kResolvedPathSize] = "";
+  bool prefixResolved = false;
   // Both looked up, not imported: systems before Vista have neither (nor
   // file links); then a file is deleted by its name.
   FinalPathFunction finalPath =
@@ -47,15 +54,17 @@ struct UninstallRun {
 // The attributes of `name` (an entry name formed from run.prefix), or
 // INVALID_FILE_ATTRIBUTES. `throughLink` is set when the entry, or a folder
 // between the installation folder and it, is a link or junction: what lies
-// behind one is not the installation's, so nothing there is touched, not
-// even an attribute.
+// behind one is not the installation's, so nothing there is changed. For an
+// existing file, where the system allows, the folders on the way are left
+// to DeleteFileEntry, which tells from what the file resolves to.
 DWORD ReadEntryAttributes(char* name, UninstallRun& run, bool* throughLink);
 
 enum class FileDeletion { kDeleted, kNotDeleted, kLeadsOut };
 
 // Deletes an existing file entry whose attributes are `attributes`, a
 // read-only one too: where the system can tell, through one handle that is
-// first checked to resolve into the entry's folder; else by its name.
+// first checked to resolve to the entry itself, or else into its folder with
+// no link on the way (kLeadsOut when not); else by its name.
 FileDeletion DeleteFileEntry(const char* name, DWORD attributes, UninstallRun& run);
 
 // A file in use: out of the way under a free temporary name, deleted at the
