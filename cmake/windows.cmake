@@ -143,6 +143,16 @@ if(KVX_WINE_TESTS)
   endforeach()
 endif()
 
+# The example installer and uninstaller of docs/examples on the shipped
+# program under WOW64, in that build's prefix: it changes the prefix's
+# registry and folders like the system tests.
+if(KVX_WINE_TESTS AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  get_filename_component(kvx_build_root ${CMAKE_BINARY_DIR} DIRECTORY)
+  add_test(NAME example_installer COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-example-install)
+  set_tests_properties(example_installer PROPERTIES TIMEOUT 600
+      RESOURCE_LOCK system_integration ENVIRONMENT "KVX_BUILD_ROOT=${kvx_build_root}")
+endif()
+
 # Checks of the shipped files as a whole, once (from the 64-bit build's
 # folder, which holds the tools they need).
 if(KVX_WINE_TESTS AND CMAKE_SIZEOF_VOID_P EQUAL 8)
