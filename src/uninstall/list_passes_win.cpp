@@ -1,11 +1,39 @@
 // The passes over the installation list.
 #include <windows.h>
 
+#include "support/config.h"
 #include "support/program_path.h"
+#include "support/text.h"
 #include "support/uninstall_list.h"
 #include "uninstall/uninstall_run.h"
 
 namespace uninstall_run {
+
+namespace {
+
+// Whether an entry whose full name passes the limit of the ANSI file
+// functions is there, asked through the wide function with the long-path
+// prefix (which only reads). Where that cannot be asked (the 9x family), it
+// counts as there: the user is told rather than left unaware.
+bool LongEntryExists(const char* name) {
+  WCHAR wide[config::kResolvedPathSize];
+  const char* rest = name;
+  if (name[0] == '\\' && name[1] == '\\') {
+    lstrcpyW(wide, L"\\\\?\\UNC\\");
+    rest = name + 2;
+  } else {
+    lstrcpyW(wide, L"\\\\?\\");
+  }
+  const int start = lstrlenW(wide);
+  if (MultiByteToWideChar(CP_ACP, 0, rest, -1, wide + start, config::kResolvedPathSize - start) ==
+      0)
+    return true;
+  if (GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES) return true;
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
 
 // A folder listed before its contents goes in the pass after the one that
 // emptied it.
@@ -23,6 +51,14 @@ void DeleteListedEntries(ListLines& lines, UninstallRun& run, const char* listNa
       // Anyone who can write the folder can edit the list: nothing outside
       // the folder, no device and no name cut to fit is ever touched.
       if (!FormListedEntryName(name, sizeof(name), run.prefix, line, whole)) {
+        settled.Settle(number);
+        continue;
+      }
+      // A full name past the limit of the file functions can be neither
+      // checked for links nor deleted: when it is there, the user is told.
+      if (lstrlenA(name) > config::kLongestSystemPath) {
+        if (run.leftBehind[0] == '\0' && LongEntryExists(name))
+          CopyText(run.leftBehind, sizeof(run.leftBehind), name);
         settled.Settle(number);
         continue;
       }

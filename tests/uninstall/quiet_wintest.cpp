@@ -98,4 +98,37 @@ TEST(QuietUninstall, AnotherJobRunningChangesNothing) {
   EXPECT_EQ(before, NamesBelow(installation.Folder()));
 }
 
+// An entry whose full name passes the limit of the file functions, below a
+// deep folder made with the wide functions (which take any length).
+TEST(QuietUninstall, EntryPastThePathLimitIsNamedForDeletionByHand) {
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present ? "the long entry is there" : "the long entry is gone");
+    Installation installation(present ? "quiet-long" : "quiet-long-gone", true);
+    installation.AddFile("Kelvox.exe");
+    const std::string deep = std::string(120, 'd') + "\\" + std::string(120, 'e');
+    const std::string entry = deep + "\\file.txt";
+    const std::wstring longFolder = L"\\\\?\\" + Wide(installation / deep);
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + Wide(installation / std::string(120, 'd'))).c_str(),
+                                 nullptr));
+    ASSERT_TRUE(CreateDirectoryW(longFolder.c_str(), nullptr));
+    const std::wstring longFile = longFolder + L"\\file.txt";
+    if (present) {
+      HANDLE file = CreateFileW(longFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, file);
+      CloseHandle(file);
+    }
+    ASSERT_GT((installation / entry).size(), 259u);
+    installation.WriteList("Kelvox.exe\r\n" + entry + "\r\nuninstall.exe\r\nUninstall.lst\r\n");
+
+    const QuietRun run = RunQuietUninstall(installation);
+    EXPECT_EQ(present ? exit_code::kLeftBehind : exit_code::kDone, run.exitCode);
+    EXPECT_EQ(kNoWindow, run.windows);
+    EXPECT_FALSE(Exists(installation / "Kelvox.exe")) << "the rest is uninstalled";
+    EXPECT_EQ(present, GetFileAttributesW(longFile.c_str()) != INVALID_FILE_ATTRIBUTES);
+    DeleteFileW(longFile.c_str());
+    RemoveDirectoryW(longFolder.c_str());
+    RemoveDirectoryW((L"\\\\?\\" + Wide(installation / std::string(120, 'd'))).c_str());
+  }
+}
+
 }  // namespace
