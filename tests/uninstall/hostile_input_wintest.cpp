@@ -572,6 +572,129 @@ TEST(HostileInstallation, FolderThatIsALinkIsUninstalledLikeAnyOther) {
   EXPECT_TRUE(Exists(temp / "Uninstall_Kvx.Bat"));
 }
 
+// The link fixture's installation (T:\tests\links\install, made by
+// scripts/make-link-fixture: file links, one named as the help index, a
+// folder link, a real folder with a folder link inside, an empty folder
+// behind them that a removal through a link would take) with files of its
+// own beside the links, listed in orders that put links and real entries
+// next to each other every way: neighbours that never share a folder, the
+// reverse (folders before their contents), and grouped by folder. What is
+// really inside goes; nothing behind a link is changed, whichever folder
+// the entry before was in. A file behind a link that another program holds
+// open is told apart before anything is moved: not renamed, not scheduled.
+TEST(HostileInstallation, LinksBesideRealEntriesInEveryListOrder) {
+  const std::string links = TestFolder() + "links";
+  const std::string outside = links + "\\outside";
+  const std::string install = links + "\\install";
+  ASSERT_TRUE(Exists(outside + "\\file.txt"))
+      << "run scripts/make-link-fixture build/win64/tests/links first";
+  const std::vector<std::string> own = {"top.txt", "real\\one.txt", "real\\two.txt",
+                                        "real\\sub\\three.txt"};
+  const std::vector<std::string> spread = {
+      "real\\one.txt",
+      "dirlink\\inner.txt",
+      "top.txt",
+      "real\\nested\\inner.txt",
+      "filelink.txt",
+      "real\\sub\\three.txt",
+      "dirlink\\deeper\\x.txt",
+      "real\\two.txt",
+      "kelvox.gid",
+      "real\\nested\\deeper\\x.txt",
+      "real\\sub",
+      "real\\nested\\empty",
+      "real\\nested\\deeper",
+      "dirlink\\empty",
+      "dirlink\\deeper",
+      "real\\nested",
+      "dirlink",
+      "real",
+  };
+  std::vector<std::string> reversed(spread.rbegin(), spread.rend());
+  std::vector<std::string> grouped = spread;
+  std::sort(grouped.begin(), grouped.end());
+  const std::pair<const char*, std::vector<std::string>> orders[] = {
+      {"neighbours in other folders", spread},
+      {"reversed", reversed},
+      {"grouped by folder", grouped}};
+  const char* const linkNames[] = {"filelink.txt", "kelvox.gid", "dirlink", "real\\nested"};
+
+  for (const auto& [orderName, entries] : orders) {
+    SCOPED_TRACE(orderName);
+    CreateDirectoryA((install + "\\real\\sub").c_str(), nullptr);
+    for (const std::string& name : own) WriteFileBytes(install + "\\" + name, "mine");
+    std::string list;
+    for (const std::string& entry : entries) list += entry + "\r\n";
+    const std::string before = TreeSnapshot(outside);
+    {
+      HeldFile held(outside + "\\dir\\deeper\\x.txt");
+      ASSERT_TRUE(held.IsOpen());
+      PendingRenames pending;
+      ScratchFolder temp("hostile-order-temp");
+      ScopedEnvironment tmp("TMP", temp.Path().c_str());
+      ScopedEnvironment tempVariable("TEMP", temp.Path().c_str());
+      ScopedEnvironment comspec("COMSPEC", IdleInterpreter().c_str());
+      const std::string program = install + "\\uninstall.exe";
+      ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), program.c_str(), FALSE));
+      WriteFileBytes(install + "\\Uninstall.lst", list);
+
+      ExpectSilentEnd(RunSilent(program, " /s", install));
+      DeleteFileA(program.c_str());
+      EXPECT_FALSE(Exists(install + "\\Uninstall.lst")) << "the job did not run";
+      EXPECT_TRUE(pending.Deletions().empty());
+      EXPECT_TRUE(Exists(temp / "Uninstall_Kvx.Bat"));
+    }
+    EXPECT_EQ(before, TreeSnapshot(outside));
+    for (const char* link : linkNames) {
+      EXPECT_TRUE(Exists(install + "\\" + link)) << link << " left in place";
+    }
+    for (const std::string& name : own) EXPECT_FALSE(Exists(install + "\\" + name)) << name;
+    EXPECT_FALSE(Exists(install + "\\real\\sub"));
+  }
+}
+
+// Entries the list spells otherwise than the folder holds them: another
+// case, forward slashes, the short form of a long name. Such a file resolves
+// to the name on the disk, not to the list's spelling; it is still the
+// entry, and goes.
+TEST(HostileList, EntriesSpelledOtherwiseStillGo) {
+  struct Case {
+    const char* file;    // as made
+    const char* listed;  // as listed; null: the short form of `file`
+  };
+  const Case cases[] = {
+      {"Sub Folder\\Mixed Name.txt", "SUB FOLDER\\mixed name.TXT"},
+      {"plain\\deeper\\file.txt", "plain/deeper/file.txt"},
+      {"a long folder name\\a long file name.text", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WatchedTree outside;
+    PendingRenames pending;
+    Installation installation("hostile-spelling", false);
+    installation.AddFile(c.file, "mine");
+    std::string listed = c.listed ? c.listed : "";
+    if (!c.listed) {
+      char shortName[MAX_PATH] = "";
+      const DWORD length =
+          GetShortPathNameA((installation / c.file).c_str(), shortName, sizeof(shortName));
+      ASSERT_GT(length, 0u);
+      ASSERT_LT(length, sizeof(shortName));
+      char shortFolder[MAX_PATH] = "";
+      ASSERT_GT(GetShortPathNameA(installation.Folder().c_str(), shortFolder, sizeof(shortFolder)),
+                0u);
+      listed = std::string(shortName).substr(std::strlen(shortFolder) + 1);
+      ASSERT_NE(std::string(c.file), listed) << "no short form to list";
+    }
+    installation.WriteList(listed + "\r\n");
+
+    ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
+    EXPECT_FALSE(Exists(installation / c.file)) << listed;
+    EXPECT_TRUE(pending.Deletions().empty());
+    EXPECT_EQ(outside.Before(), outside.Snapshot());
+  }
+}
+
 // Names the interpreter would read as syntax or expand, were the script's
 // paths not quoted and every % doubled.
 TEST(HostileInstallation, PathsWithInterpreterSyntaxAreRemovedWhole) {
