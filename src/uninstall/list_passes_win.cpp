@@ -27,10 +27,13 @@ bool LongEntryExists(const char* name) {
   const int start = lstrlenW(wide);
   if (MultiByteToWideChar(CP_ACP, 0, rest, -1, wide + start, config::kResolvedPathSize - start) ==
       0)
-    return true;
+    return false;
   if (GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES) return true;
+  // There but out of reach; a name no file can have (bytes a list may hold
+  // by mistake) is not there, and the user is not sent looking for it.
   const DWORD error = GetLastError();
-  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
 }  // namespace
