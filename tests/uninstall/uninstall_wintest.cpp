@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_codes.h"
 #include "common/import_hook.h"
 #include "common/versions.h"
 #include "common/wine_helpers.h"
@@ -437,7 +438,8 @@ TEST(Uninstall, RefusesInADriveRoot) {
   WriteFileBytes(marker, "mine");
   WriteFileBytes("C:\\Uninstall.lst", "kvx-root-marker-" + id + ".txt\r\n");
 
-  EXPECT_EQ(0, RunAndWait(Quoted(program) + " /s", "C:\\", 30000));
+  // A list there names a file of the drive: refused before it is read.
+  EXPECT_EQ(exit_code::kUnusablePlace, RunAndWait(Quoted(program) + " /quiet", "C:\\", 30000));
   EXPECT_EQ("mine", ReadFileBytes(marker));
   EXPECT_TRUE(Exists("C:\\Uninstall.lst"));
   EXPECT_TRUE(Exists(program));
