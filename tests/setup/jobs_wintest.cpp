@@ -140,6 +140,11 @@ TEST_F(SetupJobs, UninstallWhileTheSetupDialogIsOpenWaitsThenRefuses) {
   PostMessageA(done, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(0, setup.Finish(30000));
   ASSERT_EQ("Kelvox.ZIP", ReadText(HKEY_CLASSES_ROOT, ".zip", ""));
+  // The group folder it opens at its end, closed as a user would: open, it
+  // would keep the folder and count as a window of the uninstall below.
+  const std::vector<HWND> opened = WaitForNewGroupWindows(30000);
+  EXPECT_EQ(1u, opened.size());
+  for (HWND window : opened) CloseFolderWindow(window);
   const QuietRun quiet = RunQuietly(Quoted(installation.Program()) + " /quiet",
                                     installation.Folder(), installation.Script());
   EXPECT_EQ(exit_code::kDone, quiet.exitCode);

@@ -252,13 +252,30 @@ class SetupProgramFixture : public ::testing::Test {
     ASSERT_TRUE(noMenuBuilder_.Ready());
   }
   void TearDown() override {
-    for (HWND window : GroupWindows()) {
-      if (std::find(windowsBefore_.begin(), windowsBefore_.end(), window) == windowsBefore_.end())
-        CloseFolderWindow(window);
-    }
+    for (HWND window : NewGroupWindows()) CloseFolderWindow(window);
     places_.clear();
     registry_.reset();
     CoUninitialize();
+  }
+
+  // The group folder windows opened since the test began.
+  std::vector<HWND> NewGroupWindows() const {
+    std::vector<HWND> opened;
+    for (HWND window : GroupWindows()) {
+      if (std::find(windowsBefore_.begin(), windowsBefore_.end(), window) == windowsBefore_.end())
+        opened.push_back(window);
+    }
+    return opened;
+  }
+  // The same, waited for: the folder window of a setup that just ended shows
+  // up late (first under another title), later than the test's next step or
+  // its TearDown would look, where it would stay open for good.
+  std::vector<HWND> WaitForNewGroupWindows(DWORD milliseconds) const {
+    std::vector<HWND> opened = NewGroupWindows();
+    for (const DWORD start = GetTickCount(); opened.empty() && GetTickCount() - start < milliseconds;
+         opened = NewGroupWindows())
+      Sleep(50);
+    return opened;
   }
 
   // Previous owners: a class with a content type and a template file, a bare

@@ -391,15 +391,7 @@ TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {
   PostMessageA(done, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(0, run.Finish(30000));
 
-  std::vector<HWND> opened;
-  for (int i = 0; i < 200 && opened.empty(); ++i) {
-    for (HWND window : GroupWindows()) {
-      if (std::find(windowsBefore_.begin(), windowsBefore_.end(), window) == windowsBefore_.end())
-        opened.push_back(window);
-    }
-    if (opened.empty()) Sleep(50);
-  }
-  EXPECT_EQ(1u, opened.size());
+  EXPECT_EQ(1u, WaitForNewGroupWindows(30000).size());
 }
 
 }  // namespace
