@@ -11,6 +11,12 @@ namespace uninstall_run {
 
 namespace {
 
+// The attributes SetFileAttributesA takes.
+constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                            FILE_ATTRIBUTE_TEMPORARY;
+
 // Whether an entry whose full name passes the limit of the ANSI file
 // functions is there, asked through the wide function with the long-path
 // prefix (which only reads). Where that cannot be asked (the 9x family), it
@@ -74,11 +80,16 @@ void DeleteListedEntries(ListLines& lines, UninstallRun& run, const char* listNa
       }
       if (attributes == INVALID_FILE_ATTRIBUTES) continue;
       if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        // A read-only folder cannot be removed; the removal below tells.
-        SetFileAttributesA(name, 0);
+        // A read-only folder cannot be removed: the bit is cleared for the
+        // removal and given back to a folder that stays (it still holds
+        // something), which keeps its other attributes throughout.
+        const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        if (readOnly) SetFileAttributesA(name, (attributes & kSettable) & ~FILE_ATTRIBUTE_READONLY);
         if (RemoveDirectoryA(name)) {
           ++deleted;
           settled.Settle(number);
+        } else if (readOnly) {
+          SetFileAttributesA(name, attributes & kSettable);
         }
         continue;
       }

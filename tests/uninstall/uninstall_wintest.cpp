@@ -161,6 +161,35 @@ TEST(Uninstall, RemovesProgramFolderAndScriptWhenEverythingIsGone) {
   EXPECT_FALSE(Exists(installation.Folder()));
 }
 
+TEST(Uninstall, ReadOnlyFoldersGoAndAFolderThatStaysKeepsItsAttributes) {
+  Installation installation("uninstall-folder-attributes", false);
+  const std::string empty = installation / "empty";
+  const std::string full = installation / "full";
+  const std::string kept = installation / "kept";
+  ASSERT_TRUE(CreateDirectoryA(empty.c_str(), nullptr));
+  installation.AddFile("full\\a.txt");
+  installation.AddFile("kept\\mine.txt", "mine");
+  struct Writable {
+    std::string folder;
+    ~Writable() { SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL); }
+  } writable{kept};
+  // Wine keeps no read-only bit on a folder, Windows does: each folder
+  // has what the system keeps of read-only and hidden, hidden at least.
+  for (const std::string& folder : {empty, full, kept}) {
+    ASSERT_TRUE(SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  }
+  const DWORD made = GetFileAttributesA(kept.c_str());
+  // kept holds a file of the user's: it stays, as the user made it.
+  installation.WriteList("empty\r\nfull\r\nkept\r\nfull\\a.txt\r\nuninstall.exe\r\nUninstall.lst\r\n");
+
+  EXPECT_EQ(0, installation.Run(" /s"));
+  EXPECT_FALSE(Exists(empty));
+  EXPECT_FALSE(Exists(full));
+  EXPECT_EQ(made, GetFileAttributesA(kept.c_str()));
+  EXPECT_EQ("mine", ReadFileBytes(kept + "\\mine.txt"));
+}
+
 TEST(Uninstall, ScriptBytesAreExactlyTheSelfRemovalLines) {
   Installation installation("s 1%x \xE9", false);
   installation.WriteList("");
