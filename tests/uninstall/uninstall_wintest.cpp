@@ -293,6 +293,69 @@ TEST(Uninstall, AFileThatCannotBeScheduledIsLeftUnderItsNameAndReported) {
   EXPECT_NE(std::string::npos, run.report.find(dll)) << run.report;
 }
 
+// Wine keeps no read-only bit on a folder: in this driver every folder the
+// job reads is shown read-only, and the attributes it writes are recorded
+// ("leaf=attributes|") before they are passed on.
+std::string g_attributeWrites;
+DWORD(WINAPI* g_readAttributes)(LPCSTR) = nullptr;
+BOOL(WINAPI* g_writeAttributes)(LPCSTR, DWORD) = nullptr;
+
+DWORD WINAPI ShowFoldersReadOnly(LPCSTR name) {
+  const DWORD attributes = g_readAttributes(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return attributes;
+  return attributes | FILE_ATTRIBUTE_READONLY;
+}
+
+BOOL WINAPI RecordAttributeWrite(LPCSTR name, DWORD attributes) {
+  const char* leaf = std::strrchr(name, '\\');
+  g_attributeWrites += std::string(leaf ? leaf + 1 : name) + "=" + std::to_string(attributes) + "|";
+  return g_writeAttributes(name, attributes);
+}
+
+TEST(UninstallDriver, DISABLED_WithReadOnlyFolders) {
+  const ImportHook read("GetFileAttributesA", reinterpret_cast<void*>(ShowFoldersReadOnly));
+  const ImportHook write("SetFileAttributesA", reinterpret_cast<void*>(RecordAttributeWrite));
+  const ImportHook box("MessageBoxA", reinterpret_cast<void*>(RecordBox));
+  ASSERT_TRUE(read.Ready());
+  ASSERT_TRUE(write.Ready());
+  ASSERT_TRUE(box.Ready());
+  g_readAttributes = reinterpret_cast<DWORD(WINAPI*)(LPCSTR)>(read.Original());
+  g_writeAttributes = reinterpret_cast<BOOL(WINAPI*)(LPCSTR, DWORD)>(write.Original());
+  RunUninstall(UninstallMode::kSilent);
+  DriverReport(g_attributeWrites);
+}
+
+TEST(Uninstall, AReadOnlyFolderThatStaysGetsItsReadOnlyBitBack) {
+  Installation installation("uninstall-read-only-folders", false);
+  ASSERT_TRUE(CreateDirectoryA((installation / "gone").c_str(), nullptr));
+  installation.AddFile("kept\\mine.txt", "mine");
+  ASSERT_TRUE(SetFileAttributesA((installation / "kept").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  installation.WriteList("gone\r\nkept\r\n");
+  const DriverRun run = RunAsVersion("win7", installation.Folder(),
+                                     "UninstallDriver.DISABLED_WithReadOnlyFolders");
+  ASSERT_EQ(0, run.exitCode) << run.report;
+
+  EXPECT_FALSE(Exists(installation / "gone"));
+  EXPECT_EQ("mine", ReadFileBytes(installation / "kept\\mine.txt"));
+  // gone: its bit cleared once, for the removal. kept: cleared for each
+  // removal tried and given back each time, its hidden bit kept throughout.
+  const std::string cleared = std::to_string(FILE_ATTRIBUTE_HIDDEN);
+  const std::string restored = std::to_string(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+  std::string gone;
+  std::string kept;
+  for (size_t at = 0, end; (end = run.report.find('|', at)) != std::string::npos; at = end + 1) {
+    const std::string write = run.report.substr(at, end - at);
+    if (write.rfind("gone=", 0) == 0) gone += write.substr(5) + " ";
+    if (write.rfind("kept=", 0) == 0) kept += write.substr(5) + " ";
+  }
+  EXPECT_EQ("0 ", gone) << run.report;
+  ASSERT_FALSE(kept.empty()) << run.report;
+  std::string expected;
+  while (expected.size() < kept.size()) expected += cleared + " " + restored + " ";
+  EXPECT_EQ(expected, kept) << run.report;
+}
+
 TEST(Uninstall, AnswerNoChangesNothing) {
   Installation installation("uninstall-no", false);
   installation.AddFile("Kelvox.exe");
