@@ -13,6 +13,7 @@
 #include "support/handles.h"
 #include "support/product.h"
 #include "support/program_path.h"
+#include "support/system.h"
 #include "support/text.h"
 #include "support/uninstall_list.h"
 #include "uninstall/uninstall.h"
@@ -61,16 +62,13 @@ void ShowUnusablePlace(const char* programPath) {
 class JobLock {
  public:
   JobLock() : mutex_(CreateMutexA(nullptr, FALSE, KVX_JOB_MUTEX)) {
-    // Without the object (the name taken by something else) the job runs
-    // as it always did: refusing would leave the product impossible to remove.
-    if (mutex_ == nullptr) {
-      held_ = true;
-      return;
-    }
+    // Without the lock (its name held by an object of another kind, or no
+    // object at all) the job would run unprotected: it refuses, as when
+    // another job runs.
+    if (mutex_ == nullptr) return;
     // An abandoned lock (a job that crashed) is ours now.
     const DWORD wait = WaitForSingleObject(mutex_, config::kJobWaitMilliseconds);
     owned_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-    held_ = owned_;
   }
   ~JobLock() {
     if (owned_) ReleaseMutex(mutex_);
@@ -79,12 +77,11 @@ class JobLock {
   JobLock(const JobLock&) = delete;
   JobLock& operator=(const JobLock&) = delete;
 
-  bool Held() const { return held_; }
+  bool Held() const { return owned_; }
 
  private:
   HANDLE mutex_;
   bool owned_ = false;
-  bool held_ = false;
 };
 
 // The setup job: the options, and after OK the completion screen and the
@@ -145,11 +142,12 @@ int RunJob(bool setup) {
 }  // namespace
 
 int ProgramMain(HINSTANCE instance, const char* arguments) {
+  RestrictDllSearch();
   g_extResource.LoadModule(instance);
   g_languageResources.Init(KVX_LANGUAGE_FILE);
   // S_FALSE (already initialised on this thread) counts too: it must be paired.
   const bool ole = SUCCEEDED(OleInitialize(nullptr));
-  ModuleHandle richEdit(LoadLibraryA("riched32.dll"));
+  ModuleHandle richEdit(LoadSystemLibrary("riched32.dll"));
   ProgramIcon = LoadIconA(ResourceModule, "KVXICON");
   DialogBoldFont = CreateThanksFont();
 

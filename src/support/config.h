@@ -65,6 +65,12 @@ constexpr int kCommandSize = 1056;
 // in blocks of this many bytes.
 constexpr int kListLineSize = 2048;
 constexpr int kListReadBlock = 16384;
+// The self-removal script's folder: 8 random bytes (16 hex digits) in its
+// name, so that nobody can plant anything there in advance; a name taken
+// anyway (by chance or by a planted object) is given up for another, up to
+// 16 times, after which no script is written.
+constexpr int kScriptFolderRandomBytes = 8;
+constexpr int kScriptFolderTries = 16;
 // Free temporary names tried for a file in use: name.0.tmp to name.999.tmp.
 constexpr int kTempNameTries = 1000;
 // wininit.ini is read whole to add a [Rename] line; a larger file is left as

@@ -64,6 +64,10 @@ class ModuleHandle {
   HMODULE module_ = nullptr;
 };
 
+// Loads `name` from the system folder by its full path, never by search;
+// null when it cannot.
+HMODULE LoadSystemLibrary(const char* name);
+
 // The process and thread handles CreateProcessA returns, closed together.
 class ProcessHandles {
  public:

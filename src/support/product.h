@@ -38,8 +38,9 @@
 
 // The named mutex a setup or uninstall of the product holds for its whole
 // run, so that two never work at once (no backslash: the session's own
-// namespace, which every platform takes).
-#define KVX_JOB_MUTEX "Kelvox setup and uninstall"
+// namespace, which every platform takes). The product's own GUID keeps the
+// name apart from every other product's objects.
+#define KVX_JOB_MUTEX "Kelvox setup and uninstall {3F9A45BD-0157-4038-96E2-5FF1F765D760}"
 
 // Registry keys: the settings key under HKEY_CURRENT_USER, the rest under
 // HKEY_LOCAL_MACHINE.

@@ -35,6 +35,14 @@ Function SystemFunction(const char* module, const char* name) {
   return reinterpret_cast<Function>(FindSystemFunction(module, name));
 }
 
+// Keeps every later DLL search away from the program's folder and the current
+// folder, which a user without administrator rights may be able to write:
+// only the system folder is searched where the system can restrict it (Windows
+// 8, or 7 and Vista with its update), and the current folder is dropped from
+// the search where it can be (XP SP1 on). Called first thing, before any
+// window exists (window themes load DLLs by name).
+void RestrictDllSearch();
+
 // True when the program runs as a 32-bit process on 64-bit Windows. The
 // answer is asked once; while the system cannot tell (no IsWow64Process, or
 // the query fails), it is asked again.

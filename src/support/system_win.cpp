@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "support/config.h"
+#include "support/handles.h"
+
 void BuildLeadByteTable(LeadByteTable& table) {
   ClearLeadByteTable(table);
   CPINFO info;
@@ -55,6 +58,29 @@ void ResetWindowsVersionCache() { g_versionKnown = false; }
 void* FindSystemFunction(const char* module, const char* name) {
   const HMODULE library = GetModuleHandleA(module);
   return library ? reinterpret_cast<void*>(GetProcAddress(library, name)) : nullptr;
+}
+
+void RestrictDllSearch() {
+  typedef BOOL(WINAPI * SetDefaultDllDirectoriesFunction)(DWORD);
+  typedef BOOL(WINAPI * SetDllDirectoryFunction)(LPCSTR);
+  const DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+  const SetDefaultDllDirectoriesFunction restrict =
+      SystemFunction<SetDefaultDllDirectoriesFunction>("kernel32", "SetDefaultDllDirectories");
+  // Deliberately unchecked: a system that refuses keeps its own order, and
+  // every DLL the program loads itself is named by its full path anyway.
+  if (restrict != nullptr) (void)restrict(kSearchSystem32);
+  const SetDllDirectoryFunction dropCurrent =
+      SystemFunction<SetDllDirectoryFunction>("kernel32", "SetDllDirectoryA");
+  if (dropCurrent != nullptr) (void)dropCurrent("");
+}
+
+HMODULE LoadSystemLibrary(const char* name) {
+  char path[config::kPathSize];
+  const UINT length = GetSystemDirectoryA(path, sizeof(path));
+  if (length == 0 || length >= sizeof(path)) return nullptr;
+  if (!AppendBackslash(path, sizeof(path)) || !AppendWhole(path, sizeof(path), name))
+    return nullptr;
+  return LoadLibraryA(path);
 }
 
 bool IsWow64() {

@@ -76,3 +76,20 @@ int BuildSelfRemovalScript(char* destination, int size, bool ntFamily, const cha
   if (length < 0) destination[0] = '\0';
   return length;
 }
+
+bool AppendScriptFolderName(char* path, int size, const unsigned char* random, int count) {
+  static const char kPrefix[] = "KvxUninstall-";
+  static const char kDigits[] = "0123456789abcdef";
+  const int used = static_cast<int>(std::strlen(path));
+  const int prefixLength = static_cast<int>(sizeof(kPrefix)) - 1;
+  if (count < 0 || used + prefixLength + 2 * count >= size) return false;
+  char* out = path + used;
+  std::memcpy(out, kPrefix, prefixLength);
+  out += prefixLength;
+  for (int i = 0; i < count; ++i) {
+    *out++ = kDigits[random[i] >> 4];
+    *out++ = kDigits[random[i] & 15];
+  }
+  *out = '\0';
+  return true;
+}

@@ -14,3 +14,8 @@ enum class ScriptWarning { kWhenLeft, kNone };
 int BuildSelfRemovalScript(char* destination, int size, bool ntFamily, const char* program,
                            const char* folder, const char* script,
                            ScriptWarning warning = ScriptWarning::kWhenLeft);
+
+// Appends the name of the script's own folder, "KvxUninstall-" and `count`
+// random bytes in hexadecimal, to `path`. False, with `path` unchanged,
+// when it does not fit in `size`.
+bool AppendScriptFolderName(char* path, int size, const unsigned char* random, int count);

@@ -24,10 +24,19 @@ enum class UninstallEnd {
 // made the current directory; the caller tells the user why.
 UninstallEnd RunUninstall(UninstallMode mode);
 
-// Writes Uninstall_Kvx.Bat into the temporary folder and starts it hidden:
-// it deletes `program` and removes `folder` (no trailing backslash). False
-// when the script could not be written or started: the program stays.
+// Writes Uninstall_Kvx.Bat and starts it hidden: it deletes `program` and
+// removes `folder` (no trailing backslash). On the NT family the script lies
+// in a new folder of its own in the temporary folder, which the user's
+// processes without administrator rights may read but not change, and which
+// goes when the script has ended; on the 9x family in the temporary folder
+// itself. False when the script could not be written or started: the
+// program stays.
 bool WriteSelfRemovalScript(const char* program, const char* folder, ScriptWarning warning);
+
+// Where the script folder's name takes its random bytes from; false when it
+// has none. For tests: null gives back the system's generator.
+typedef bool (*RandomSource)(unsigned char* bytes, unsigned long count);
+void SetScriptRandomSource(RandomSource source);
 
 // Gives back what setup registered: associations, shell extension, shortcuts,
 // file types, uninstall entry, application path, settings key.

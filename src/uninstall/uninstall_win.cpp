@@ -26,6 +26,18 @@ void ShowUninstallBox(const char* text, UINT flags) {
   MessageBoxA(nullptr, text, GetLocalString(IDS_CAPTION), flags | MB_SETFOREGROUND);
 }
 
+// Renames the running program to the first free "name.N.tmp" beside it;
+// false, with nothing renamed, when none is free or the rename fails.
+bool MoveProgramAside(const char* program, char* aside, int size) {
+  for (int i = 0; i < config::kTempNameTries; ++i) {
+    if (!FormTempName(aside, size, program, i)) return false;
+    // Never onto anything there: a planted link stays as it is.
+    if (GetFileAttributesA(aside) != INVALID_FILE_ATTRIBUTES) continue;
+    return MoveFileA(program, aside) != FALSE;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ShowHandDeletionMessage(const char* path) {
@@ -88,8 +100,15 @@ UninstallEnd RunUninstall(UninstallMode mode) {
       ShowUninstallBox(GetLocalString(IDS_RESTART_NEEDED), MB_ICONINFORMATION);
     if (run.leftBehind[0] != '\0') ShowHandDeletionMessage(run.leftBehind);
   }
-  const bool scriptStarted =
-      WriteSelfRemovalScript(program, folder, quiet ? ScriptWarning::kNone : ScriptWarning::kWhenLeft);
+  // An installer may copy a new program into the folder as soon as this job
+  // has ended, before the script has run: the script must remove this
+  // program only. A running program can be renamed, so it steps aside.
+  char aside[config::kPathSize];
+  const bool movedAside = MoveProgramAside(program, aside, sizeof(aside));
+  const bool scriptStarted = WriteSelfRemovalScript(
+      movedAside ? aside : program, folder, quiet ? ScriptWarning::kNone : ScriptWarning::kWhenLeft);
+  // Left for the user to delete, it keeps the name the user knows.
+  if (!scriptStarted && movedAside) (void)MoveFileA(aside, program);
   // Files left for the user outweigh a restart: a restart alone would not
   // remove them.
   if (run.leftBehind[0] != '\0' || !scriptStarted) return UninstallEnd::kLeftBehind;

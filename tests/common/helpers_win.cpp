@@ -318,6 +318,27 @@ bool WaitUntilGone(const std::string& path, DWORD timeoutMs) {
   return true;
 }
 
+std::vector<std::string> ScriptFolders(const std::string& temp) {
+  std::vector<std::string> folders;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((temp + "\\KvxUninstall-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return folders;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      folders.push_back(temp + "\\" + found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return folders;
+}
+
+std::string FindScript(const std::string& temp) {
+  for (const std::string& folder : ScriptFolders(temp)) {
+    if (Exists(folder + "\\Uninstall_Kvx.Bat")) return folder + "\\Uninstall_Kvx.Bat";
+  }
+  if (Exists(temp + "\\Uninstall_Kvx.Bat")) return temp + "\\Uninstall_Kvx.Bat";
+  return temp + "\\KvxUninstall-none\\Uninstall_Kvx.Bat";
+}
+
 namespace {
 struct WindowSearch {
   DWORD processId;

@@ -41,7 +41,16 @@ class Installation {
   const std::string& Folder() const { return folder_; }
   std::string operator/(const std::string& name) const { return folder_ + "\\" + name; }
   const std::string& Program() const { return program_; }
-  std::string Script() const { return temp_ / "Uninstall_Kvx.Bat"; }
+  // The self-removal script: in a folder of its own in the temporary folder
+  // (the NT family), or in the temporary folder itself (the 9x family);
+  // where there is none, a path where none is.
+  std::string Script() const { return FindScript(temp_.Path()); }
+  const std::string& Temp() const { return temp_.Path(); }
+  // The folder the script lies in (the temporary folder's own on 9x).
+  std::string ScriptFolder() const {
+    const std::string script = Script();
+    return script.substr(0, script.rfind('\\'));
+  }
 
   // Writes a file, creating the folders on its way.
   void AddFile(const std::string& relative, const std::string& bytes = "x") const {
@@ -61,6 +70,10 @@ class Installation {
   // Waits until the self-removal script has deleted itself (a deadline, not
   // a measure: the script's first line alone pauses two seconds).
   bool WaitForScript() const { return WaitUntilGone(Script(), 60000); }
+  // The program's file once the job has begun its script: the job renames
+  // it aside, to the first free name.N.tmp, so that a new installation in
+  // the folder is not removed by the script.
+  std::string ProgramAside() const { return program_ + ".0.tmp"; }
 
  private:
   // The folders of `relative` up to its last backslash, below `base`. By

@@ -91,9 +91,10 @@ struct QuietRun {
 const std::vector<std::string> kNoWindow;
 
 // Runs `commandLine` from `folder` and waits for its end and then for the
-// script's (when `script` is given), watching for windows all the while.
+// end of the script it wrote into the temporary folder `temp` (when given),
+// watching for windows all the while.
 inline QuietRun RunQuietly(const std::string& commandLine, const std::string& folder,
-                           const std::string& script = "") {
+                           const std::string& temp = "") {
   QuietRun result;
   WindowWatch watch;
   EXPECT_TRUE(watch.Ready());
@@ -104,7 +105,8 @@ inline QuietRun RunQuietly(const std::string& commandLine, const std::string& fo
     ADD_FAILURE() << "held up by a box: " << CloseMessageBox(run.Id(), 1000).text;
   }
   result.exitCode = run.Finish(5000);
-  if (!script.empty()) EXPECT_TRUE(WaitUntilGone(script, 60000)) << "the script did not end";
+  if (!temp.empty())
+    EXPECT_TRUE(WaitUntilGone(FindScript(temp), 60000)) << "the script did not end";
   result.windows = watch.Seen();
   return result;
 }

@@ -162,6 +162,13 @@ std::string IdleInterpreter();
 // `timeoutMs` (a deadline, not a measure).
 bool WaitUntilGone(const std::string& path, DWORD timeoutMs);
 
+// The self-removal script the program wrote into the temporary folder
+// `temp`: temp\KvxUninstall-*\Uninstall_Kvx.Bat (the NT family) or
+// temp\Uninstall_Kvx.Bat (the 9x family); a path where none is when there is
+// no script. The script folders there, with or without a script.
+std::string FindScript(const std::string& temp);
+std::vector<std::string> ScriptFolders(const std::string& temp);
+
 // A top-level window of the process with the given class, waited for.
 HWND WaitForProcessWindow(DWORD processId, const char* className, DWORD timeoutMs);
 std::string WindowText(HWND window);

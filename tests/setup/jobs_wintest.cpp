@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/exit_codes.h"
@@ -146,7 +147,7 @@ TEST_F(SetupJobs, UninstallWhileTheSetupDialogIsOpenWaitsThenRefuses) {
   EXPECT_EQ(1u, opened.size());
   for (HWND window : opened) CloseFolderWindow(window);
   const QuietRun quiet = RunQuietly(Quoted(installation.Program()) + " /quiet",
-                                    installation.Folder(), installation.Script());
+                                    installation.Folder(), installation.Temp());
   EXPECT_EQ(exit_code::kDone, quiet.exitCode);
   EXPECT_EQ(kNoWindow, quiet.windows);
   EXPECT_EQ(registry, ExportAll());
@@ -177,10 +178,70 @@ TEST_F(SetupJobs, QuietSetupAppliesTheStoredOptionsWithoutAWindow) {
   ASSERT_EQ(Quoted(installation.Program()) + " /quiet", command);
   char system[MAX_PATH];
   GetSystemDirectoryA(system, sizeof(system));
-  const QuietRun uninstall = RunQuietly(command, system, installation.Script());
+  const QuietRun uninstall = RunQuietly(command, system, installation.Temp());
   EXPECT_EQ(exit_code::kDone, uninstall.exitCode);
   EXPECT_EQ(kNoWindow, uninstall.windows);
   EXPECT_FALSE(Exists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Kelvox.lnk"));
+  EXPECT_FALSE(Exists(installation.Folder()));
+  EXPECT_EQ(registry, ExportAll());
+}
+
+// Any process may hold an object of another kind under the lock's name: the
+// lock cannot be had, and no job runs unprotected.
+TEST_F(SetupJobs, AnObjectOfAnotherKindUnderTheLocksNameRefusesEveryJob) {
+  const std::string registry = ExportAll();
+  const ProductInstallation installation("setup-squatted", "", true);
+  const std::vector<std::string> files = TreeBelow(installation.Folder());
+  const HANDLE squatter = CreateEventA(nullptr, TRUE, FALSE, KVX_JOB_MUTEX);
+  ASSERT_NE(nullptr, squatter);
+  struct Close {
+    HANDLE handle;
+    ~Close() { CloseHandle(handle); }
+  } close{squatter};
+
+  for (const char* arguments : {" /setup /quiet", " /quiet"}) {
+    SCOPED_TRACE(arguments);
+    const QuietRun run =
+        RunQuietly(Quoted(installation.Program()) + arguments, installation.Folder());
+    EXPECT_EQ(exit_code::kAnotherJobRunning, run.exitCode);
+    EXPECT_EQ(kNoWindow, run.windows);
+  }
+  StartedProcess uninstall(Quoted(installation.Program()) + " /s", installation.Folder());
+  ASSERT_TRUE(uninstall.Started());
+  const MessageBoxSeen box = CloseMessageBox(uninstall.Id(), 60000);
+  EXPECT_EQ(ModuleString(installation / "kvxlng.dll", IDS_JOB_RUNNING), box.text);
+  EXPECT_EQ(0, uninstall.Finish(30000));
+  EXPECT_EQ(files, TreeBelow(installation.Folder()));
+  EXPECT_EQ(registry, ExportAll());
+}
+
+// A package manager upgrades by uninstalling and installing again at once:
+// the old uninstall's script, still to run, must not remove the new program.
+TEST_F(SetupJobs, AReinstallRightAfterAQuietUninstallKeepsTheNewProgram) {
+  const std::string registry = ExportAll();
+  const ProductInstallation installation("setup-reinstall", "", true);
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : NamesBelow(installation.Folder()))
+    files.emplace_back(name, ReadFileBytes(installation / name));
+  const std::string program = Quoted(installation.Program());
+  ASSERT_EQ(exit_code::kDone, RunQuietly(program + " /setup /quiet", installation.Folder()).exitCode);
+
+  // The script is left running; the files come back and setup runs again.
+  ASSERT_EQ(exit_code::kDone, RunQuietly(program + " /quiet", installation.Folder()).exitCode);
+  const std::string oldScript = FindScript(installation.Temp());
+  ASSERT_TRUE(Exists(oldScript)) << "the script ended before the reinstall";
+  CreateDirectoryA(installation.Folder().c_str(), nullptr);
+  for (const auto& file : files) WriteFileBytes(installation / file.first, file.second);
+  ASSERT_EQ(exit_code::kDone, RunQuietly(program + " /setup /quiet", installation.Folder()).exitCode);
+  ASSERT_TRUE(WaitUntilGone(oldScript, 60000)) << "the old script did not end";
+
+  EXPECT_TRUE(Exists(installation.Program())) << "the old script removed the new program";
+  EXPECT_FALSE(Exists(installation.ProgramAside())) << "the old program was left";
+  EXPECT_EQ(program + " /quiet",
+            ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString"));
+  // And the new installation can be removed again.
+  EXPECT_EQ(exit_code::kDone,
+            RunQuietly(program + " /quiet", installation.Folder(), installation.Temp()).exitCode);
   EXPECT_FALSE(Exists(installation.Folder()));
   EXPECT_EQ(registry, ExportAll());
 }

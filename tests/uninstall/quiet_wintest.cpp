@@ -20,7 +20,7 @@ namespace {
 
 QuietRun RunQuietUninstall(const Installation& installation) {
   return RunQuietly(Quoted(installation.Program()) + " /quiet", installation.Folder(),
-                    installation.Script());
+                    installation.Temp());
 }
 
 TEST(QuietUninstall, RemovesEverythingWithoutAWindowAndEndsWithZero) {

@@ -29,10 +29,10 @@ class UninstallCp936 : public ::testing::Test {
 
 // The script's paths keep their ANSI bytes, trail bytes of 0x5C included;
 // only every % is doubled. Lines end in CR LF, the last one has none.
-#define KVX_PROGRAM "\"C:\\kvxtest\\s\xD0\xB6\xD4\xD8\xB1\x5C 1%%-<pid>\\uninstall.exe\""
+#define KVX_PROGRAM "\"C:\\kvxtest\\s\xD0\xB6\xD4\xD8\xB1\x5C 1%%-<pid>\\uninstall.exe.0.tmp\""
 #define KVX_FOLDER "\"C:\\kvxtest\\s\xD0\xB6\xD4\xD8\xB1\x5C 1%%-<pid>\""
 #define KVX_SCRIPT \
-  "\"C:\\kvxtest\\s\xD0\xB6\xD4\xD8\xB1\x5C 1%% temp %%x-<pid>\\Uninstall_Kvx.Bat\""
+  "\"C:\\kvxtest\\s\xD0\xB6\xD4\xD8\xB1\x5C 1%% temp %%x-<pid>\\<script folder>\\Uninstall_Kvx.Bat\""
 const char kScript[] =
     KVX_PROGRAM " /wait\r\n"
     "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
@@ -50,7 +50,7 @@ TEST_F(UninstallCp936, ScriptKeepsTheAnsiBytes) {
   Installation installation(name.c_str(), false);
   installation.WriteList("");
   ASSERT_EQ(0, installation.Run(" /s"));
-  EXPECT_EQ(WithPid(kScript), ReadFileBytes(installation.Script()));
+  EXPECT_EQ(WithPid(kScript, installation.ScriptFolder()), ReadFileBytes(installation.Script()));
 }
 
 TEST_F(UninstallCp936, RemovesNamesWithTrailBackslashBytes) {

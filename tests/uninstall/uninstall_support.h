@@ -24,10 +24,18 @@ using testing_support::ScratchFolder;
 
 // A golden text in which "<pid>" stands for this process's id, which the
 // names of the scratch folders carry.
-inline std::string WithPid(std::string text) {
+// `text` with every <pid> made this process's id and every <script folder>
+// the name of the folder `scriptFolder` (the script's own, which the program
+// names anew each run).
+inline std::string WithPid(std::string text, const std::string& scriptFolder = "") {
   const std::string id = std::to_string(GetCurrentProcessId());
   for (size_t at = text.find("<pid>"); at != std::string::npos; at = text.find("<pid>", at)) {
     text.replace(at, 5, id);
+  }
+  const std::string name = scriptFolder.substr(scriptFolder.rfind('\\') + 1);
+  const std::string mark = "<script folder>";
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+    text.replace(at, mark.size(), name);
   }
   return text;
 }

@@ -25,9 +25,9 @@ namespace {
 // The scripts as the interpreter must find them: every path quoted, in the
 // OEM code page (0xE9, e acute in 1252, is 0x82 in code page 437), every %
 // doubled; lines end in CR LF, the last one has none.
-#define KVX_PROGRAM "\"C:\\kvxtest\\s 1%%x \x82-<pid>\\uninstall.exe\""
+#define KVX_PROGRAM "\"C:\\kvxtest\\s 1%%x \x82-<pid>\\uninstall.exe.0.tmp\""
 #define KVX_FOLDER "\"C:\\kvxtest\\s 1%%x \x82-<pid>\""
-#define KVX_SCRIPT "\"C:\\kvxtest\\s 1%%x \x82 temp %%x-<pid>\\Uninstall_Kvx.Bat\""
+#define KVX_SCRIPT "\"C:\\kvxtest\\s 1%%x \x82 temp %%x-<pid>\\<script folder>\\Uninstall_Kvx.Bat\""
 const char kNtFamilyScript[] =
     KVX_PROGRAM " /wait\r\n"
     "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
@@ -40,7 +40,7 @@ const char kNtFamilyScript[] =
 #undef KVX_FOLDER
 #undef KVX_SCRIPT
 
-#define KVX_PROGRAM "\"C:\\kvxtest\\uninstall-9x-<pid>\\kvx9x-<pid>.exe\""
+#define KVX_PROGRAM "\"C:\\kvxtest\\uninstall-9x-<pid>\\kvx9x-<pid>.exe.0.tmp\""
 #define KVX_FOLDER "\"C:\\kvxtest\\uninstall-9x-<pid>\""
 #define KVX_SCRIPT "\"C:\\kvxtest\\uninstall-9x temp %%x-<pid>\\Uninstall_Kvx.Bat\""
 const char kNineXFamilyScript[] =
@@ -194,7 +194,8 @@ TEST(Uninstall, ScriptBytesAreExactlyTheSelfRemovalLines) {
   Installation installation("s 1%x \xE9", false);
   installation.WriteList("");
   RunSilentlyWithoutBox(installation);
-  EXPECT_EQ(WithPid(kNtFamilyScript), ReadFileBytes(installation.Script()));
+  EXPECT_EQ(WithPid(kNtFamilyScript, installation.ScriptFolder()),
+            ReadFileBytes(installation.Script()));
   // The interpreter ran nothing: the program stays, the list is gone.
   EXPECT_TRUE(Exists(installation.Program()));
   EXPECT_FALSE(Exists(installation / "Uninstall.lst"));
@@ -204,7 +205,7 @@ TEST(Uninstall, QuietScriptIsTheSilentOneWithoutItsWarningLine) {
   Installation installation("s 1%x \xE9", false);
   installation.WriteList("");
   EXPECT_EQ(0, installation.Run(" /quiet"));
-  std::string expected = WithPid(kNtFamilyScript);
+  std::string expected = WithPid(kNtFamilyScript, installation.ScriptFolder());
   const size_t start = expected.find("if exist ");
   const size_t end = expected.find(" /warning\r\n");
   ASSERT_NE(std::string::npos, end);
