@@ -521,14 +521,17 @@ TEST(HostileInstallation, ReadOnlyProgramFile) {
       ASSERT_TRUE(installation.WaitForScript());
       EXPECT_FALSE(Exists(installation.Folder()));
     } else {
-      const std::string program = installation.Program();
+      // Renamed aside for the script, it is left under that name, which the
+      // message gives.
+      const std::string program = installation.ProgramAside();
       const MessageBoxSeen box = CloseBoxWithCaption(ModuleString(program, IDS_CAPTION), 60000);
       ASSERT_TRUE(box.shown) << "the /warning run";
       EXPECT_EQ(ModuleString(program, IDS_UNINSTALL_DONE) + "\n" +
                     FormatOne(ModuleString(program, IDS_DELETE_BY_HAND), program),
                 box.text);
       ASSERT_TRUE(installation.WaitForScript());
-      EXPECT_EQ(std::vector<std::string>{"uninstall.exe"}, NamesBelow(installation.Folder()));
+      EXPECT_EQ(std::vector<std::string>{"uninstall.exe.0.tmp"}, NamesBelow(installation.Folder()));
+      SetFileAttributesA(program.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     EXPECT_EQ(outside.Before(), outside.Snapshot());
   }
@@ -564,12 +567,12 @@ TEST(HostileInstallation, FolderThatIsALinkIsUninstalledLikeAnyOther) {
                  "top.txt\r\nsub\\a.txt\r\nsub\r\nuninstall.exe\r\nUninstall.lst\r\n");
 
   ExpectSilentEnd(RunSilent(program, " /s", folder));
-  // Only the program is left, for the script.
-  expected.push_back("uninstall.exe");
+  // Only the program is left, renamed aside for the script.
+  expected.push_back("uninstall.exe.0.tmp");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(expected, NamesBelow(target));
   EXPECT_TRUE(pending.Deletions().empty());
-  EXPECT_TRUE(Exists(temp / "Uninstall_Kvx.Bat"));
+  EXPECT_TRUE(Exists(FindScript(temp.Path())));
 }
 
 // The link fixture's installation (T:\tests\links\install, made by
@@ -639,10 +642,11 @@ TEST(HostileInstallation, LinksBesideRealEntriesInEveryListOrder) {
       WriteFileBytes(install + "\\Uninstall.lst", list);
 
       ExpectSilentEnd(RunSilent(program, " /s", install));
-      DeleteFileA(program.c_str());
+      // The program stepped aside for its script, which runs nothing here.
+      EXPECT_TRUE(DeleteFileA((program + ".0.tmp").c_str()));
       EXPECT_FALSE(Exists(install + "\\Uninstall.lst")) << "the job did not run";
       EXPECT_TRUE(pending.Deletions().empty());
-      EXPECT_TRUE(Exists(temp / "Uninstall_Kvx.Bat"));
+      EXPECT_TRUE(Exists(FindScript(temp.Path())));
     }
     EXPECT_EQ(before, TreeSnapshot(outside));
     for (const char* link : linkNames) {

@@ -149,11 +149,12 @@ TEST(Uninstall, RemovesProgramFolderAndScriptWhenEverythingIsGone) {
   Installation installation("uninstall-caf\xE9 100% done", true);
   installation.AddFile("sub\\file.txt");
   installation.WriteList("sub\r\nsub\\file.txt\r\nuninstall.exe\r\nUninstall.lst\r\n");
+  const std::string confirm = ModuleString(installation.Program(), IDS_CONFIRM);
   const auto program = installation.Start("");
   ASSERT_TRUE(program->Started());
   std::string question;
   ASSERT_TRUE(Answer(program->Id(), IDYES, &question));
-  EXPECT_EQ(ModuleString(installation.Program(), IDS_CONFIRM), question);
+  EXPECT_EQ(confirm, question);
   EXPECT_TRUE(Ends(*program));
 
   ASSERT_TRUE(installation.WaitForScript());
@@ -196,8 +197,9 @@ TEST(Uninstall, ScriptBytesAreExactlyTheSelfRemovalLines) {
   RunSilentlyWithoutBox(installation);
   EXPECT_EQ(WithPid(kNtFamilyScript, installation.ScriptFolder()),
             ReadFileBytes(installation.Script()));
-  // The interpreter ran nothing: the program stays, the list is gone.
-  EXPECT_TRUE(Exists(installation.Program()));
+  // The interpreter ran nothing: the program stays (renamed aside for the
+  // script), the list is gone.
+  EXPECT_TRUE(Exists(installation.ProgramAside()));
   EXPECT_FALSE(Exists(installation / "Uninstall.lst"));
 }
 
@@ -445,7 +447,8 @@ TEST(Uninstall, DeviceNamesAreSkippedLikeMissingEntries) {
   // A device would count as a file in use: a restart notice, even silent.
   RunSilentlyWithoutBox(installation);
   EXPECT_TRUE(pending.Deletions().empty());
-  EXPECT_EQ(std::vector<std::string>{"uninstall.exe"}, NamesBelow(installation.Folder()))
+  // The program, renamed aside for its script (which runs nothing here).
+  EXPECT_EQ(std::vector<std::string>{"uninstall.exe.0.tmp"}, NamesBelow(installation.Folder()))
       << "the look-alikes are files and go";
 }
 
@@ -504,7 +507,8 @@ TEST(Uninstall, NothingIsReachedThroughALink) {
                  "real\r\n");
   EXPECT_EQ(0, RunAndWait(Quoted(program) + " /s", install, 60000));
   EXPECT_FALSE(Exists(install + "\\Uninstall.lst")) << "the job did not run";
-  DeleteFileA(program.c_str());
+  // The program stepped aside for its script, which runs nothing here.
+  EXPECT_TRUE(DeleteFileA((program + ".0.tmp").c_str()));
 
   EXPECT_EQ(before, TreeSnapshot(outside));
   for (const char* link : {"filelink.txt", "kelvox.gid", "dirlink", "real\\nested"}) {
@@ -512,7 +516,7 @@ TEST(Uninstall, NothingIsReachedThroughALink) {
   }
   EXPECT_FALSE(Exists(install + "\\real\\mine.txt")) << "what is really inside still goes";
   EXPECT_TRUE(pending.Deletions().empty());
-  EXPECT_TRUE(Exists(temp / "Uninstall_Kvx.Bat"));
+  EXPECT_TRUE(Exists(FindScript(temp.Path())));
 }
 
 TEST(Uninstall, RefusesInADriveRoot) {
@@ -536,7 +540,7 @@ TEST(Uninstall, RefusesInADriveRoot) {
   EXPECT_EQ("mine", ReadFileBytes(marker));
   EXPECT_TRUE(Exists("C:\\Uninstall.lst"));
   EXPECT_TRUE(Exists(program));
-  EXPECT_FALSE(Exists(temp / "Uninstall_Kvx.Bat"));
+  EXPECT_FALSE(Exists(FindScript(temp.Path())));
 }
 
 TEST(Uninstall, NineXFamilyKeepsEveryWininitEntry) {
