@@ -24,10 +24,11 @@ exit /b %code%
 
 :removing
 rem The program deletes itself a few seconds after its exit; wait for it,
-rem but not for ever.
+rem but not for ever. At its exit it has renamed itself to uninstall.exe.N.tmp,
+rem so that a new installation copied in at once is not removed with it.
 set /a tries=0
 :wait
-if not exist "%folder%\uninstall.exe" goto gone
+if not exist "%folder%\uninstall.exe*" goto gone
 set /a tries+=1
 if %tries% geq 30 goto stayed
 ping -n 2 127.0.0.1 >nul
@@ -38,7 +39,7 @@ if "%code%"=="3010" echo Restart Windows to finish removing Kelvox.
 echo Kelvox is removed.
 exit /b %code%
 :stayed
-echo The program file is still there: %folder%\uninstall.exe
+echo The program file is still there: %folder%\uninstall.exe*
 exit /b 2
 :notinstalled
 echo Kelvox is not installed.

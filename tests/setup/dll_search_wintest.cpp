@@ -49,14 +49,15 @@ TEST_F(DllSearch, PlantedDllsInTheProgramsAndTheCurrentFolderNeverLoad) {
           << name;
     }
   }
-  // The marker itself works: loaded by its path, it leaves its mark.
+  // The marker itself works: loaded by its path under a name of no system
+  // DLL, it leaves its mark.
   {
     ScopedEnvironment markDir("KVX_MARKER_DIR", marks.Path().c_str());
-    const HMODULE probe = LoadLibraryA((current / "riched20.dll").c_str());
+    const HMODULE probe = LoadLibraryA(marker.c_str());
     ASSERT_NE(nullptr, probe);
     FreeLibrary(probe);
-    ASSERT_TRUE(Exists(marks / "riched20.dll.loaded"));
-    DeleteFileA((marks / "riched20.dll.loaded").c_str());
+    ASSERT_TRUE(Exists(marks / "kvxmarkerdll.dll.loaded"));
+    DeleteFileA((marks / "kvxmarkerdll.dll.loaded").c_str());
   }
 
   const std::string registry = ExportAll();

@@ -55,7 +55,7 @@ class NestedInstallation {
   const std::string& Root() const { return root_.Path(); }
   const std::string& Folder() const { return folder_; }
   std::string Program() const { return folder_ + "\\uninstall.exe"; }
-  std::string Script() const { return temp_ / "Uninstall_Kvx.Bat"; }
+  std::string Script() const { return FindScript(temp_.Path()); }
 
  private:
   ScratchFolder root_;

@@ -286,7 +286,22 @@ wstring TempFolder() {
   return path;
 }
 
-wstring ScriptPath() { return TempFolder() + L"Uninstall_Kvx.Bat"; }
+// The self-removal script, in a folder of its own in the temporary folder
+// (KvxUninstall- and 16 hex digits); empty when there is none.
+wstring ScriptPath() {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((TempFolder() + L"KvxUninstall-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return L"";
+  wstring script;
+  do {
+    const wstring candidate = TempFolder() + found.cFileName + L"\\Uninstall_Kvx.Bat";
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES)
+      script = candidate;
+  } while (script.empty() && FindNextFileW(search, &found));
+  FindClose(search);
+  return script;
+}
 
 struct Entry {
   wstring name;
@@ -603,12 +618,15 @@ int RunUninstall() {
         Number(exitCode));
   // The self-removal script pauses two seconds (a run of the program with
   // /wait), deletes the program and the folder, then itself.
+  // At its exit the program has renamed itself to uninstall.exe.0.tmp, the
+  // file the script deletes.
   const wstring program = ProgramOf(Text(stored));
+  const wstring aside = program + L".0.tmp";
   const wstring script = ScriptPath();
   const DWORD start = GetTickCount();
   bool finished = false;
   for (int i = 0; i < 600 && !finished; ++i) {
-    finished = !Exists(script) && !Exists(program);
+    finished = ScriptPath().empty() && !Exists(program) && !Exists(aside);
     if (!finished) Sleep(100);
   }
   // The interpreter ends right after the script's last line.
@@ -618,8 +636,9 @@ int RunUninstall() {
               &output);
   if (!finished) {
     Print(L"The self-removal script had not finished after 60 s: " +
-          wstring(Exists(script) ? L"it is still there" : L"it is gone") + L", and the program " +
-          (Exists(program) ? L"is still there" : L"is gone"));
+          wstring(!ScriptPath().empty() ? L"it is still there" : L"it is gone") +
+          L", and the program " +
+          (Exists(program) || Exists(aside) ? L"is still there" : L"is gone"));
     return 1;
   }
   Print(L"The self-removal script " + script + L" finished " + Seconds(GetTickCount() - start) +
@@ -1082,7 +1101,7 @@ void CheckAfter(const wstring& folder) {
   const std::vector<Entry> left = Entries(folder);
   Check(left.size() == 1 && left[0].name == L"My notes.txt",
         L"the folder stays, holding only the user's own file \"My notes.txt\"");
-  Check(!Exists(ScriptPath()), L"the self-removal script deleted itself");
+  Check(ScriptPath().empty(), L"the self-removal script deleted itself");
 }
 
 int Report(Stage stage, const wstring& folder) {
@@ -1109,8 +1128,8 @@ int Report(Stage stage, const wstring& folder) {
   }
   InstallationFolder(folder);
   if (stage == Stage::After) {
-    Heading(L"Self-removal script " + ScriptPath() +
-            (Exists(ScriptPath()) ? L": still there" : L": gone"));
+    const wstring script = ScriptPath();
+    Heading(L"Self-removal script" + (script.empty() ? wstring(L": gone") : L" " + script + L": still there"));
     CheckAfter(folder);
   }
   return g_failures == 0 ? 0 : 1;
