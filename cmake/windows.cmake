@@ -13,42 +13,10 @@ target_compile_definitions(kvx_core PUBLIC ${KVX_WIN_DEFINES})
 target_compile_options(kvx_core PRIVATE ${KVX_PROGRAM_FLAGS})
 target_link_libraries(kvx_core PUBLIC ole32 shell32 uuid comctl32 advapi32 user32 gdi32 kernel32)
 
-# shell32 and ole32 are loaded when first called, not at start: the loader
-# looks for the DLLs they depend on by name, before the program can keep that
-# search out of its own folder (Windows finds them among the known DLLs,
-# other loaders may not). cmake/delay/*.def name the functions used
-# (stdcall-decorated; the 64-bit ABI has no decoration).
-set(KVX_DELAY_LIBS)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/delay)
-foreach(dll shell32 ole32)
-  set(def ${CMAKE_SOURCE_DIR}/cmake/delay/${dll}.def)
-  set(lib ${CMAKE_BINARY_DIR}/delay/lib${dll}_delay.a)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(dlltool_def ${def})
-    set(kill_at -k)
-  else()
-    set(dlltool_def ${CMAKE_BINARY_DIR}/delay/${dll}.def)
-    set(kill_at)
-    file(READ ${def} def_text)
-    string(REGEX REPLACE "@[0-9]+" "" def_text "${def_text}")
-    file(WRITE ${dlltool_def} "${def_text}")
-  endif()
-  add_custom_command(OUTPUT ${lib}
-      COMMAND ${CMAKE_DLLTOOL} ${kill_at} -d ${dlltool_def} -y ${lib}
-      DEPENDS ${def} VERBATIM)
-  list(APPEND KVX_DELAY_LIBS ${lib})
-endforeach()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/cmake/delay/shell32.def ${CMAKE_SOURCE_DIR}/cmake/delay/ole32.def)
-add_custom_target(kvx_delay_libs DEPENDS ${KVX_DELAY_LIBS})
-
 add_executable(uninstall WIN32 ${ENTRY_SOURCE} ${CMAKE_SOURCE_DIR}/resources/uninstall.rc)
 set_target_properties(uninstall PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_options(uninstall PRIVATE ${KVX_PROGRAM_FLAGS})
-add_dependencies(uninstall kvx_delay_libs)
-# The delay libraries come before kvx_core's own import libraries, so they
-# answer its calls into shell32 and ole32.
-target_link_libraries(uninstall PRIVATE kvx_core ${KVX_DELAY_LIBS} delayimp)
+target_link_libraries(uninstall PRIVATE kvx_core)
 target_link_options(uninstall PRIVATE ${KVX_STATIC_LINK} -s -Wl,--gc-sections -Wl,--no-insert-timestamp
     -Wl,--file-alignment,512 -Wl,-Map,${CMAKE_BINARY_DIR}/uninstall.map)
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/uninstall.rc APPEND PROPERTY

@@ -18,21 +18,23 @@ namespace {
 
 class DllSearch : public SetupProgramFixture {};
 
-// DLLs loaded after the program has started, by itself (riched32, shell32
-// and ole32 on first call) or by the system DLLs it calls (themes, the
-// rich edit control, COM, the shell): each is asked for natively first, so
-// that a copy found by a search that reaches the program's folder or the
-// current folder would be taken, as Windows takes a DLL that is not one of
-// its known DLLs.
-const char* const kLoadedLater[] = {
-    "riched32", "riched20", "msftedit", "usp10",  "uxtheme", "comctl32", "shell32",
-    "ole32",    "oleaut32", "combase",  "shlwapi", "shcore", "dwmapi",   "propsys",
-};
-// The program's imports at load time, known DLLs on every Windows (the
-// loader takes them from the system folder whatever the order), with what
-// Wine's own copies of them import. Planted too, in Wine's default order.
-const char* const kTakenAtStart[] = {"kernel32", "user32", "gdi32",   "advapi32", "msvcrt",
-                                     "version",  "imm32",  "win32u",  "sechost",  "rpcrt4"};
+// DLLs loaded after the program has started, by itself (riched32) or by
+// the system DLLs it calls (themes, the rich edit control, COM, the shell):
+// each is asked for natively first, so that a copy found by a search that
+// reaches the program's folder or the current folder would be taken, as
+// Windows takes a DLL that is not one of its known DLLs.
+const char* const kLoadedLater[] = {"riched32", "riched20", "msftedit", "usp10",
+                                    "uxtheme",  "comctl32", "oleaut32", "dwmapi", "propsys"};
+// The program's imports, known DLLs on every Windows (the loader takes them
+// and what they import from the system folder whatever the order), with
+// what Wine's own copies of them import. Wine has no known DLLs: it looks
+// for these in the program's folder before the program's first line runs,
+// so they are planted in Wine's default order only. (shcore, which Wine's
+// shlwapi imports, is left out: Wine takes a copy from the program's folder
+// in its default order; on Windows it is a known DLL, or absent before 8.)
+const char* const kTakenAtStart[] = {"kernel32", "user32",  "gdi32",  "advapi32", "shell32",
+                                     "ole32",    "msvcrt",  "version", "imm32",   "win32u",
+                                     "sechost",  "rpcrt4",  "combase", "shlwapi"};
 
 TEST_F(DllSearch, PlantedDllsInTheProgramsAndTheCurrentFolderNeverLoad) {
   const ProductInstallation installation("dll-search", "", true);
