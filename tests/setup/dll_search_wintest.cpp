@@ -31,7 +31,7 @@ const char* const kLoadedLater[] = {"riched32", "riched20", "msftedit", "usp10",
 // for these in the program's folder before the program's first line runs,
 // so they are planted in Wine's default order only. (shcore, which Wine's
 // shlwapi imports, is left out: Wine takes a copy from the program's folder
-// in its default order; on Windows it is a known DLL, or absent before 8.)
+// in its default order; Windows 10 and 11 list it among their known DLLs.)
 const char* const kTakenAtStart[] = {"kernel32", "user32",  "gdi32",  "advapi32", "shell32",
                                      "ole32",    "msvcrt",  "version", "imm32",   "win32u",
                                      "sechost",  "rpcrt4",  "combase", "shlwapi"};
