@@ -68,7 +68,9 @@ HWND WaitForDialog(const char* markers, DWORD timeoutMs) {
 }
 
 DWORD Timeout(int argc, char** argv, int index) {
-  return argc > index ? static_cast<DWORD>(std::strtoul(argv[index], nullptr, 10)) : 30000;
+  // Beside the other Wine tests, an emulated program can take longer than
+  // 30 s to show or enable a dialog.
+  return argc > index ? static_cast<DWORD>(std::strtoul(argv[index], nullptr, 10)) : 90000;
 }
 
 }  // namespace
