@@ -256,13 +256,25 @@ TEST(ScriptPlace, AProcessThatRacesTheScriptCannotWriteIt) {
   Installation installation("script-place-race", true);
   FillInstallation(installation);
   Racer racer(installation.Temp(), mark);
-  EXPECT_EQ(exit_code::kDone, installation.Run(" /quiet"));
-  // The script's first line alone takes two seconds: the racer has time.
-  ASSERT_TRUE(WaitUntilGone(installation.Folder(), 60000)) << "the script did not run";
-  ASSERT_TRUE(WaitUntilGone(FindScript(installation.Temp()), 60000));
-  racer.Stop();
-  EXPECT_GT(racer.scriptsSeen, 0) << "the racer never saw the script";
-  EXPECT_EQ(0, racer.written);
+  // Under Wine, which enforces no access list, the racer may open the new
+  // script in the moment between its writing and its reopening; the job
+  // then finds it changed or shared for writing and starts no script (exit
+  // 2, the program stays under its name). Otherwise the script runs as
+  // written, and nobody can write it while it may run.
+  const int exitCode = installation.Run(" /quiet");
+  ASSERT_TRUE(exitCode == exit_code::kDone || exitCode == exit_code::kLeftBehind) << exitCode;
+  if (exitCode == exit_code::kDone) {
+    // The script's first line alone takes two seconds: the racer has time.
+    ASSERT_TRUE(WaitUntilGone(installation.Folder(), 60000)) << "the script did not run";
+    ASSERT_TRUE(WaitUntilGone(FindScript(installation.Temp()), 60000));
+    racer.Stop();
+    EXPECT_GT(racer.scriptsSeen, 0) << "the racer never saw the script";
+    EXPECT_EQ(0, racer.written);
+  } else {
+    racer.Stop();
+    EXPECT_TRUE(Exists(installation.Program()));
+    EXPECT_FALSE(Exists(FindScript(installation.Temp())));
+  }
   EXPECT_FALSE(Exists(mark)) << "a planted line ran";
 }
 
