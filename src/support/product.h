@@ -19,7 +19,8 @@
 #define KVX_LANGUAGE_MODULE "kvxlng.dll"
 #define KVX_SHELL_MODULE_32 "kvxext.dll"
 #define KVX_SHELL_MODULE_64 "kvxext64.dll"
-// The self-removal script, in the temporary folder.
+// The self-removal script, in a folder of its own in the temporary folder
+// (the NT family) or in the temporary folder itself (the 9x family).
 #define KVX_SCRIPT_NAME "Uninstall_Kvx.Bat"
 
 // File types and the shell extension modules' classes, with the text of the

@@ -31,7 +31,7 @@ class PrivateFolderSecurity {
   bool Build() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    FileHandle tokenOwner(token);
+    FileHandle tokenHandle(token);  // closed on every way out
     DWORD got = 0;
     if (!GetTokenInformation(token, TokenOwner, owner_, sizeof(owner_), &got) ||
         !GetTokenInformation(token, TokenUser, user_, sizeof(user_), &got))

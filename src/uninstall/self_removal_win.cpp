@@ -162,7 +162,6 @@ class PrivateScriptPlace {
     if (created_) RemoveDirectoryA(folder_);
   }
 
-  const char* Folder() const { return folder_; }
   const char* Script() const { return script_; }
 
  private:
