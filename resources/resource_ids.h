@@ -17,8 +17,9 @@
 #define IDS_RESTART_NEEDED 5114
 #define IDS_JOB_RUNNING 5115
 #define IDS_UNUSABLE_PLACE 5116
+#define IDS_FOLDER_NOT_ENTERED 5117
 /* The last string id: every module carries each id up to it. */
-#define IDS_LAST_STRING IDS_UNUSABLE_PLACE
+#define IDS_LAST_STRING IDS_FOLDER_NOT_ENTERED
 
 /* Dialog templates are named by string (SETUPDLG, CONTEXTITEMS, DONEDLG), so
    those names must stay undefined here. Control ids are per dialog: the same

@@ -44,15 +44,20 @@ void ShowRefusal(const char* text) {
   MessageBoxA(nullptr, text, GetLocalString(IDS_CAPTION), MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-void ShowUnusablePlace(const char* programPath) {
+// A refusal naming the program's folder: `id` is a format with one %s.
+void ShowPlaceRefusal(UINT id, const char* programPath) {
   char folder[config::kPathSize];
   CopyText(folder, sizeof(folder), programPath);
   CutToFolder(folder);
   char ownFormat[config::kStringSize];
-  GetOwnString(IDS_UNUSABLE_PLACE, ownFormat, sizeof(ownFormat));
+  GetOwnString(id, ownFormat, sizeof(ownFormat));
   char text[config::kStringSize + config::kPathSize];
-  FormatOneString(text, sizeof(text), GetLocalString(IDS_UNUSABLE_PLACE), ownFormat, folder);
+  FormatOneString(text, sizeof(text), GetLocalString(id), ownFormat, folder);
   ShowRefusal(text);
+}
+
+void ShowUnusablePlace(const char* programPath) {
+  ShowPlaceRefusal(IDS_UNUSABLE_PLACE, programPath);
 }
 
 // Held for a whole setup or uninstall, so that two never work at once: one
@@ -111,6 +116,11 @@ int RunUninstallJob(const char* program) {
       return exit_code::kDone;
     case UninstallEnd::kUnusablePlace:
       ShowUnusablePlace(program);
+      return exit_code::kUnusablePlace;
+    case UninstallEnd::kFolderNotEntered:
+      // Not a drive root, nor too long: the folder itself is out of reach
+      // (no rights, a volume gone).
+      ShowPlaceRefusal(IDS_FOLDER_NOT_ENTERED, program);
       return exit_code::kUnusablePlace;
     case UninstallEnd::kListUnreadable:
       return exit_code::kListUnreadable;

@@ -15,8 +15,9 @@ constexpr int kLeftBehind = 2;
 // Setup could not apply its options: the uninstall entry could not be
 // written (no rights), so the installation could not be removed later.
 constexpr int kSetupIncomplete = 3;
-// Nothing done: the program lies in a drive root, or its path is longer
-// than the system's file functions take.
+// Nothing done: the program lies in a drive root, its path is longer than
+// the system's file functions take, or (uninstall) its folder cannot be
+// entered.
 constexpr int kUnusablePlace = 4;
 // Nothing done: another setup or uninstall of the product is running (the
 // value Windows Installer gives, which package managers retry on).

@@ -12,7 +12,8 @@ enum class UninstallMode { kAsk, kSilent, kQuiet };
 enum class UninstallEnd {
   kDone,
   kDeclined,        // the user answered No; nothing changed
-  kUnusablePlace,   // a drive root, or a folder that cannot be entered; nothing changed
+  kUnusablePlace,   // a drive root, or a path too long; nothing changed
+  kFolderNotEntered,  // the folder cannot be made the current one; nothing changed
   kListUnreadable,  // Uninstall.lst cannot be opened; nothing changed
   kRestartNeeded,   // done, files in use go at the next restart
   kLeftBehind,      // done, but files are left for deletion by hand
@@ -21,7 +22,7 @@ enum class UninstallEnd {
 // The whole job on the running program's folder: confirmation (only in
 // kAsk), list, cleanup, passes, restart notice, script. Ends without
 // touching anything when the program's folder is a drive root or cannot be
-// made the current directory; the caller tells the user why.
+// made the current directory; the caller tells the user which.
 UninstallEnd RunUninstall(UninstallMode mode);
 
 // Writes Uninstall_Kvx.Bat and starts it hidden: it deletes `program` and

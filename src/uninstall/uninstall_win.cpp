@@ -22,8 +22,50 @@ using namespace uninstall_run;
 
 const char kListName[] = KVX_LIST_FILE;
 
+// The texts the job may still show once the language module is unloaded
+// (its file goes with the installation), taken while it is loaded so that
+// they stay in its language. The script's /warning run, a process of its
+// own started when the module's file is gone, finds them in the
+// environment it inherits.
+struct EndTexts {
+  const char* variable;
+  UINT id;
+  char text[config::kStringSize];
+};
+EndTexts g_endTexts[] = {
+    {"KvxUninstallCaption", IDS_CAPTION, ""},
+    {"KvxUninstallDone", IDS_UNINSTALL_DONE, ""},
+    {"KvxUninstallDeleteByHand", IDS_DELETE_BY_HAND, ""},
+    {"KvxUninstallRestart", IDS_RESTART_NEEDED, ""},
+};
+bool g_endTextsKept = false;
+
+void KeepEndTexts() {
+  for (EndTexts& end : g_endTexts) CopyText(end.text, sizeof(end.text), GetLocalString(end.id));
+  g_endTextsKept = true;
+}
+
+// The kept text of `id`; else the one the /warning run inherited; else the
+// string as the program finds it now.
+const char* EndText(UINT id) {
+  for (EndTexts& end : g_endTexts) {
+    if (end.id != id) continue;
+    if (g_endTextsKept) return end.text;
+    const DWORD length = GetEnvironmentVariableA(end.variable, end.text, sizeof(end.text));
+    if (length > 0 && length < sizeof(end.text)) return end.text;
+    break;
+  }
+  return GetLocalString(id);
+}
+
+// For the script's /warning run. Nothing depends on it: without a variable
+// that run falls back to the program's own strings.
+void HandEndTextsOn() {
+  for (const EndTexts& end : g_endTexts) (void)SetEnvironmentVariableA(end.variable, end.text);
+}
+
 void ShowUninstallBox(const char* text, UINT flags) {
-  MessageBoxA(nullptr, text, GetLocalString(IDS_CAPTION), flags | MB_SETFOREGROUND);
+  MessageBoxA(nullptr, text, EndText(IDS_CAPTION), flags | MB_SETFOREGROUND);
 }
 
 // Renames the running program to the first free "name.N.tmp" beside it;
@@ -44,8 +86,8 @@ void ShowHandDeletionMessage(const char* path) {
   char ownFormat[config::kStringSize];
   GetOwnString(IDS_DELETE_BY_HAND, ownFormat, sizeof(ownFormat));
   char text[config::kStringSize];
-  ComposeHandDeletionText(text, sizeof(text), GetLocalString(IDS_UNINSTALL_DONE),
-                          GetLocalString(IDS_DELETE_BY_HAND), ownFormat, path);
+  ComposeHandDeletionText(text, sizeof(text), EndText(IDS_UNINSTALL_DONE),
+                          EndText(IDS_DELETE_BY_HAND), ownFormat, path);
   ShowUninstallBox(text, MB_ICONINFORMATION);
 }
 
@@ -58,7 +100,7 @@ UninstallEnd RunUninstall(UninstallMode mode) {
   // In a drive root the list could name anything on the drive.
   if (IsRootFolder(folder)) return UninstallEnd::kUnusablePlace;
   // Uninstall.lst and the help index are named relative to the folder.
-  if (!SetCurrentDirectoryA(folder)) return UninstallEnd::kUnusablePlace;
+  if (!SetCurrentDirectoryA(folder)) return UninstallEnd::kFolderNotEntered;
 
   char prefix[config::kPathSize];
   CopyText(prefix, sizeof(prefix), folder);
@@ -84,7 +126,7 @@ UninstallEnd RunUninstall(UninstallMode mode) {
   }
 
   RemoveSystemIntegration();
-  // Strings from here on come from the program itself, still translated.
+  KeepEndTexts();
   g_extResource.Unload();
   DeleteOwnFile(KVX_HELP_INDEX, run, true);
   DeleteOwnFile(KVX_HELP_SEARCH_INDEX, run, true);
@@ -97,7 +139,7 @@ UninstallEnd RunUninstall(UninstallMode mode) {
 
   if (!quiet) {
     if (run.restartNeeded)
-      ShowUninstallBox(GetLocalString(IDS_RESTART_NEEDED), MB_ICONINFORMATION);
+      ShowUninstallBox(EndText(IDS_RESTART_NEEDED), MB_ICONINFORMATION);
     if (run.leftBehind[0] != '\0') ShowHandDeletionMessage(run.leftBehind);
   }
   // An installer may copy a new program into the folder as soon as this job
@@ -105,10 +147,15 @@ UninstallEnd RunUninstall(UninstallMode mode) {
   // program only. A running program can be renamed, so it steps aside.
   char aside[config::kPathSize];
   const bool movedAside = MoveProgramAside(program, aside, sizeof(aside));
+  if (!quiet) HandEndTextsOn();
   const bool scriptStarted = WriteSelfRemovalScript(
       movedAside ? aside : program, folder, quiet ? ScriptWarning::kNone : ScriptWarning::kWhenLeft);
-  // Left for the user to delete, it keeps the name the user knows.
-  if (!scriptStarted && movedAside) (void)MoveFileA(aside, program);
+  if (!scriptStarted) {
+    // Left for the user to delete, it keeps the name the user knows, and
+    // the user is told where it is.
+    const bool movedBack = movedAside && MoveFileA(aside, program);
+    if (!quiet) ShowHandDeletionMessage(movedAside && !movedBack ? aside : program);
+  }
   // Files left for the user outweigh a restart: a restart alone would not
   // remove them.
   if (run.leftBehind[0] != '\0' || !scriptStarted) return UninstallEnd::kLeftBehind;

@@ -11,7 +11,9 @@
 #include "app/entry.h"
 #include "app/exit_codes.h"
 #include "common/import_hook.h"
+#include "common/wine_helpers.h"
 #include "lang/local_strings.h"
+#include "resources/resource_ids.h"
 
 using testing_support::ImportHook;
 
@@ -106,6 +108,50 @@ TEST(Entry, ProgramPathPastTheSystemLimitIsRefused) {
   }
   ResourceModule = savedResource;
   ProgramInstance = savedInstance;
+}
+
+BOOL WINAPI RefuseFolder(LPCSTR) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+// A folder the uninstall cannot enter (no rights, a volume gone; Wine lets a
+// program's own folder always be entered) is refused with a message of its
+// own, in the language module's words, not with the one for a drive root or
+// a path too long; /quiet gives the exit code alone. Nothing is done.
+TEST(Entry, AFolderThatCannotBeEnteredIsNamedAsSuch) {
+  testing_support::ScratchFolder folder("entry-not-entered");
+  const std::string build = testing_support::ProgramUnderTest();
+  const std::string module = build.substr(0, build.rfind('\\') + 1) + "kvxlng.dll";
+  ASSERT_TRUE(CopyFileA(module.c_str(), (folder / "kvxlng.dll").c_str(), FALSE));
+  testing_support::WriteFileBytes(folder / "Uninstall.lst", "Uninstall.lst\r\n");
+  g_modulePath = folder / "uninstall.exe";
+  std::string expected = testing_support::ModuleString(module, IDS_FOLDER_NOT_ENTERED);
+  ASSERT_NE(std::string::npos, expected.find("%s"));
+  expected.replace(expected.find("%s"), 2, folder.Path());
+  const HINSTANCE savedResource = ResourceModule;
+  const HINSTANCE savedInstance = ProgramInstance;
+  const ImportHook path("GetModuleFileNameA", reinterpret_cast<void*>(LongModulePath));
+  const ImportHook enter("SetCurrentDirectoryA", reinterpret_cast<void*>(RefuseFolder));
+  const ImportHook box("MessageBoxA", reinterpret_cast<void*>(RecordBox));
+  ASSERT_TRUE(path.Ready() && enter.Ready() && box.Ready());
+  struct Case {
+    const char* arguments;
+    int exitCode;
+    const char* boxes;  // the boxes' texts, each followed by |
+  } const cases[] = {
+      {"/quiet", exit_code::kUnusablePlace, ""},
+      {"/s", 0, "|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    g_boxes.clear();
+    EXPECT_EQ(c.exitCode, ProgramMain(GetModuleHandleA(nullptr), c.arguments));
+    EXPECT_EQ(c.boxes[0] == '\0' ? "" : expected + c.boxes, g_boxes);
+  }
+  ResourceModule = savedResource;
+  ProgramInstance = savedInstance;
+  EXPECT_TRUE(testing_support::Exists(folder / "Uninstall.lst")) << "the job ran";
 }
 
 }  // namespace

@@ -449,7 +449,19 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
           std::make_unique<ScopedEnvironment>("COMSPEC", (missing + "\\cmd.exe").c_str()));
     }
 
-    ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
+    const std::string& program = installation.Program();
+    if (c.expect == Expect::Removed) {
+      ExpectSilentEnd(RunSilent(program, " /s", installation.Folder()));
+    } else {
+      // No script runs: the user is told to delete the program, under the
+      // name it has again.
+      const BoxRun run = RunToBox(program, " /s", installation.Folder());
+      EXPECT_EQ(0, run.exitCode);
+      ASSERT_TRUE(run.box.shown) << "the program is left without a word";
+      EXPECT_EQ(ModuleString(program, IDS_UNINSTALL_DONE) + "\n" +
+                    FormatOne(ModuleString(program, IDS_DELETE_BY_HAND), program),
+                run.box.text);
+    }
     EXPECT_FALSE(Exists(installation / "sub")) << "the job ran";
     switch (c.expect) {
       case Expect::Removed:
@@ -458,9 +470,6 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
         break;
       case Expect::NotStarted:
       case Expect::Nothing:
-        // A script that had started would have run its first line (a pause
-        // of two seconds) and deleted the program by now.
-        Sleep(4000);
         EXPECT_TRUE(Exists(installation.Program()));
         EXPECT_FALSE(Exists(installation.Script())) << "a script nobody runs is left behind";
         EXPECT_FALSE(Exists(outside.Path() + "-missing")) << "nothing made on the way";
@@ -505,6 +514,52 @@ MessageBoxSeen CloseBoxWithCaption(const std::string& caption, DWORD timeoutMs) 
     Sleep(100);
   } while (GetTickCount() - start < timeoutMs);
   return MessageBoxSeen();
+}
+
+// With the English language module, which is listed and so deleted in the
+// pass, the messages shown after the pass are English still: the restart
+// notice of the job, and the /warning of the script when the program file
+// cannot be deleted. Code page 1252 has no Chinese: the program's own
+// strings would be question marks.
+TEST(HostileInstallation, MessagesAfterTheModuleIsDeletedKeepItsLanguage) {
+  const std::string program = ProgramUnderTest();
+  const std::string module = program.substr(0, program.rfind('\\') + 1) + "kvxlng.dll";
+  const std::string caption = ModuleString(module, IDS_CAPTION);
+  ASSERT_EQ("Uninstall Kelvox", caption);
+  PendingRenames pending;
+  Installation installation("hostile-english", true);
+  ASSERT_TRUE(CopyFileA(module.c_str(), (installation / "kvxlng.dll").c_str(), FALSE));
+  installation.AddFile("locked.bin");
+  installation.WriteList("kvxlng.dll\r\nlocked.bin\r\nuninstall.exe\r\nUninstall.lst\r\n");
+  HeldFile locked(installation / "locked.bin");
+  ASSERT_TRUE(locked.IsOpen());
+
+  const auto run = installation.Start(" /s");
+  ASSERT_TRUE(run->Started());
+  const MessageBoxSeen restart = CloseMessageBox(run->Id(), 60000);
+  ASSERT_TRUE(restart.shown);
+  EXPECT_EQ(caption, restart.caption);
+  EXPECT_EQ(ModuleString(module, IDS_RESTART_NEEDED), restart.text);
+  EXPECT_FALSE(Exists(installation / "kvxlng.dll"));
+
+  // The program, renamed aside, held so that the script cannot delete it
+  // (the script's first line pauses two seconds before its first attempt).
+  const std::string aside = installation.ProgramAside();
+  HANDLE held = INVALID_HANDLE_VALUE;
+  for (DWORD start = GetTickCount();
+       held == INVALID_HANDLE_VALUE && GetTickCount() - start < 60000; Sleep(10)) {
+    held = CreateFileA(aside.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+  }
+  ASSERT_NE(INVALID_HANDLE_VALUE, held) << "the program was never renamed aside";
+  EXPECT_EQ(0, run->Finish(60000));
+  const MessageBoxSeen warning = CloseBoxWithCaption(caption, 60000);
+  CloseHandle(held);
+  ASSERT_TRUE(warning.shown) << "the /warning run";
+  EXPECT_EQ(ModuleString(module, IDS_UNINSTALL_DONE) + "\n" +
+                FormatOne(ModuleString(module, IDS_DELETE_BY_HAND), aside),
+            warning.text);
+  ASSERT_TRUE(installation.WaitForScript());
 }
 
 TEST(HostileInstallation, ReadOnlyProgramFile) {

@@ -36,6 +36,32 @@ void FillInstallation(const Installation& installation) {
   installation.WriteList("Kelvox.exe\r\nuninstall.exe\r\nUninstall.lst\r\n");
 }
 
+// The interpreter is handed the script by its name relative to the
+// temporary folder, which has a folder part: it is found also where the
+// current folder is not searched for commands (a hardening setting Wine's
+// interpreter ignores, so the command line the program builds is what is
+// checked). The doubled quotes keep the name whole when cmd.exe strips the
+// outer ones; the % of the temporary folder's name never reaches the line.
+TEST(ScriptPlace, TheInterpreterIsGivenTheScriptByANameWithAFolderPart) {
+  Installation installation("script-command", false);
+  FillInstallation(installation);
+  ScratchFolder shell("script-command-shell");
+  const std::string interpreter = shell / "shell.exe";
+  ASSERT_TRUE(CopyFileA(IdleInterpreter().c_str(), interpreter.c_str(), FALSE));
+  const ScopedEnvironment comspec("COMSPEC", interpreter.c_str());
+
+  EXPECT_EQ(exit_code::kDone, installation.Run(" /quiet"));
+  std::string line;
+  for (DWORD start = GetTickCount(); line.empty() && GetTickCount() - start < 30000; Sleep(50))
+    line = ReadFileBytes(interpreter + ".ran");
+  const std::string script = installation.Script();
+  ASSERT_TRUE(Exists(script));
+  const std::string relative = script.substr(installation.Temp().size() + 1);
+  ASSERT_EQ(std::string::npos, relative.find('%'));
+  EXPECT_NE(std::string::npos, relative.find('\\')) << relative;
+  EXPECT_EQ(interpreter + " /c \"\"" + relative + "\"\"", line);
+}
+
 TEST(ScriptPlace, WhatIsPlantedUnderTheOldNameIsNeverFollowedOrTouched) {
   ScratchFolder victims("script-place-victims");
   const std::string victim = victims / "data.ini";

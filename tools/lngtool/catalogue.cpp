@@ -54,7 +54,8 @@ int TranslationLimit(Role role) {
 }
 
 bool IsFormatString(int32_t id) {
-  return id == IDS_DELETE_BY_HAND || id == IDS_CANNOT_OPEN_LIST || id == IDS_UNUSABLE_PLACE;
+  return id == IDS_DELETE_BY_HAND || id == IDS_CANNOT_OPEN_LIST || id == IDS_UNUSABLE_PLACE ||
+         id == IDS_FOLDER_NOT_ENTERED;
 }
 
 bool IsLinkName(int32_t id) { return id == IDS_HELP_LINK || id == IDS_MANUAL_LINK; }
