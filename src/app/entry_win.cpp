@@ -76,7 +76,8 @@ class JobLock {
     owned_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
   }
   ~JobLock() {
-    if (owned_) ReleaseMutex(mutex_);
+    // Either failing, the lock goes with the process, which ends next.
+    if (owned_) (void)ReleaseMutex(mutex_);
     if (mutex_ != nullptr) CloseHandle(mutex_);
   }
   JobLock(const JobLock&) = delete;

@@ -92,7 +92,7 @@ class PrivateScriptPlace {
           AppendWhole(leftover, sizeof(leftover), found.cFileName))
         (void)RemoveDirectoryA(leftover);  // deliberately unchecked: one in use stays
     } while (FindNextFileA(search, &found));
-    FindClose(search);
+    (void)FindClose(search);  // a search handle; the process ends soon
   }
 
   // `temp` ends in a backslash.
@@ -154,12 +154,13 @@ class PrivateScriptPlace {
     folder_handle_.Close();
   }
 
-  // Nothing runs: the script and its folder go.
+  // Nothing runs: the script and its folder go. One that stays is never
+  // run, and a folder emptied later goes at the next uninstall.
   void Remove() {
-    if (written_) DeleteFileA(script_);
+    if (written_) (void)DeleteFileA(script_);
     script_handle_.Close();
     folder_handle_.Close();
-    if (created_) RemoveDirectoryA(folder_);
+    if (created_) (void)RemoveDirectoryA(folder_);
   }
 
   const char* Script() const { return script_; }
@@ -250,7 +251,7 @@ bool WriteSelfRemovalScript(const char* programPath, const char* folderPath,
     const bool wrote = WriteWhole(file.Get(), text, static_cast<DWORD>(length));
     file.Close();
     if (!wrote) {
-      DeleteFileA(script);
+      (void)DeleteFileA(script);  // cut short, it is never run
       return false;
     }
   }
@@ -280,7 +281,7 @@ bool WriteSelfRemovalScript(const char* programPath, const char* folderPath,
     if (ntFamily) {
       place.Remove();
     } else {
-      DeleteFileA(script);
+      (void)DeleteFileA(script);  // never run; the caller names the program
     }
     return false;
   }
@@ -301,8 +302,10 @@ bool WriteSelfRemovalScript(const char* programPath, const char* folderPath,
     startup.hStdOutput = nul.Get();
     startup.hStdError = nul.Get();
   }
-  // The installation folder must not stay in use as anyone's current directory.
-  SetCurrentDirectoryA("..");
+  // The installation folder must not stay in use as anyone's current
+  // directory. Should this fail, it is in use only until this process ends,
+  // which the script waits for.
+  (void)SetCurrentDirectoryA("..");
   ProcessHandles process;
   if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE,
                       ntFamily ? 0 : DETACHED_PROCESS, nullptr, temp, &startup,
@@ -310,7 +313,7 @@ bool WriteSelfRemovalScript(const char* programPath, const char* folderPath,
     if (ntFamily) {
       place.Remove();
     } else {
-      DeleteFileA(script);
+      (void)DeleteFileA(script);  // never run; the caller names the program
     }
     return false;
   }
