@@ -4,6 +4,16 @@
 
 namespace {
 
+// Whether `text` begins with `prefix`, ASCII letters in any case.
+bool StartsWithNoCase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix) {
+    const char a = (*text >= 'A' && *text <= 'Z') ? static_cast<char>(*text + 32) : *text;
+    const char b = (*prefix >= 'A' && *prefix <= 'Z') ? static_cast<char>(*prefix + 32) : *prefix;
+    if (a != b) return false;
+  }
+  return true;
+}
+
 constexpr int kAttempts = 5;
 
 class ScriptWriter {
@@ -91,5 +101,36 @@ bool AppendScriptFolderName(char* path, int size, const unsigned char* random, i
     *out++ = kDigits[random[i] & 15];
   }
   *out = '\0';
+  return true;
+}
+
+bool MachineInterpreterPath(char* path, int size, const char* value, const char* windowsFolder) {
+  if (size <= 0) return false;
+  path[0] = '\0';
+  const char* rest = value;
+  const char* folder = "";
+  static const char* const kWindowsFolderVariables[] = {"%SystemRoot%", "%windir%"};
+  for (const char* variable : kWindowsFolderVariables) {
+    if (StartsWithNoCase(value, variable)) {
+      rest = value + std::strlen(variable);
+      folder = windowsFolder;
+      break;
+    }
+  }
+  const size_t folderLength = std::strlen(folder);
+  const size_t restLength = std::strlen(rest);
+  if (folderLength + restLength == 0 || folderLength + restLength >= static_cast<size_t>(size))
+    return false;
+  std::memcpy(path, folder, folderLength);
+  std::memcpy(path + folderLength, rest, restLength + 1);
+  // The user's own variables must never choose what runs with the job's
+  // rights, and a relative name would be looked for in the current folder.
+  const bool drivePath = ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
+                         path[2] == '\\';
+  const bool sharePath = path[0] == '\\' && path[1] == '\\';
+  if (std::strchr(path, '%') != nullptr || !(drivePath || sharePath)) {
+    path[0] = '\0';
+    return false;
+  }
   return true;
 }

@@ -19,3 +19,11 @@ int BuildSelfRemovalScript(char* destination, int size, bool ntFamily, const cha
 // random bytes in hexadecimal, to `path`. False, with `path` unchanged,
 // when it does not fit in `size`.
 bool AppendScriptFolderName(char* path, int size, const unsigned char* random, int count);
+
+// The interpreter the machine's environment names (its ComSpec value, as
+// stored), made a path: a leading %SystemRoot% or %windir% (in any case) is
+// replaced by `windowsFolder`. False, with `path` empty, for an empty
+// value, one that names no absolute path (a drive and a backslash, or a
+// share), one with any other variable left, or one that does not fit in
+// `size`: the caller then takes the system's own.
+bool MachineInterpreterPath(char* path, int size, const char* value, const char* windowsFolder);

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "registry/registry.h"
 #include "support/config.h"
 #include "support/handles.h"
 #include "support/product.h"
@@ -12,6 +13,9 @@
 namespace {
 
 const char kScriptName[] = KVX_SCRIPT_NAME;
+// The machine's own environment variables; its key only administrators write.
+const char kMachineEnvironmentKey[] =
+    "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 
 bool ToOemCodePage(const char* ansi, char* oem, int size) {
   WCHAR wide[config::kPathSize];
@@ -47,6 +51,31 @@ bool SystemRandomBytes(unsigned char* bytes, unsigned long count) {
 }
 
 RandomSource g_randomSource = SystemRandomBytes;
+
+// The interpreter that runs the script, into `path` (`size` bytes). The
+// script runs with the uninstall's administrator rights, so on the NT
+// family it is the one the machine's environment names, which only
+// administrators can change, or else the system's own; never the COMSPEC of
+// the job's environment, which any process of the user can set. The 9x
+// family knows no rights and keeps COMSPEC.
+bool FindInterpreter(bool ntFamily, char* path, int size) {
+  if (!ntFamily) {
+    const DWORD length = GetEnvironmentVariableA("COMSPEC", path, size);
+    return length > 0 && length < static_cast<DWORD>(size);
+  }
+  char system[config::kPathSize];
+  const UINT systemLength = GetSystemDirectoryA(system, sizeof(system));
+  if (systemLength == 0 || systemLength >= sizeof(system)) return false;
+  char windows[config::kPathSize];
+  CopyText(windows, sizeof(windows), system);
+  CutToFolder(windows);
+  char value[config::kPathSize];
+  GetRegString(HKEY_LOCAL_MACHINE, kMachineEnvironmentKey, "ComSpec", value, "",
+               sizeof(value));
+  if (MachineInterpreterPath(path, size, value, windows)) return true;
+  return CopyText(path, size, system) && AppendBackslash(path, size) &&
+         AppendWhole(path, size, "cmd.exe");
+}
 
 // Without the system's generator the name still differs from run to run; the
 // folder's creation, which fails on anything already there, is what keeps
@@ -259,8 +288,7 @@ bool WriteSelfRemovalScript(const char* programPath, const char* folderPath,
   // Without an interpreter nothing starts; the program and folder stay, and
   // so would a script nobody runs: it goes.
   char interpreter[config::kPathSize] = "";
-  const DWORD interpreterLength =
-      GetEnvironmentVariableA("COMSPEC", interpreter, sizeof(interpreter));
+  const bool interpreterFound = FindInterpreter(ntFamily, interpreter, sizeof(interpreter));
   // cmd.exe expands %NAME% in its own command line, quoted or not, so a
   // temporary folder named with one would hand it another path: it starts
   // in the temporary folder and is given the script's name relative to it,
@@ -272,8 +300,12 @@ bool WriteSelfRemovalScript(const char* programPath, const char* folderPath,
   // command line: doubled quotes leave the quoted name whole after the
   // strip. command.com of the 9x family strips nothing.
   const char* quote = ntFamily ? "\"\"" : "\"";
-  if (interpreterLength == 0 || interpreterLength >= sizeof(interpreter) ||
+  // On the NT family the interpreter is named apart as well, so that a path
+  // with blanks is never searched for piece by piece.
+  const char* interpreterQuote = ntFamily ? "\"" : "";
+  if (!interpreterFound || !AppendWhole(commandLine, sizeof(commandLine), interpreterQuote) ||
       !AppendWhole(commandLine, sizeof(commandLine), interpreter) ||
+      !AppendWhole(commandLine, sizeof(commandLine), interpreterQuote) ||
       !AppendWhole(commandLine, sizeof(commandLine), " /c ") ||
       !AppendWhole(commandLine, sizeof(commandLine), quote) ||
       !AppendWhole(commandLine, sizeof(commandLine), relative) ||
@@ -307,7 +339,7 @@ bool WriteSelfRemovalScript(const char* programPath, const char* folderPath,
   // which the script waits for.
   (void)SetCurrentDirectoryA("..");
   ProcessHandles process;
-  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE,
+  if (!CreateProcessA(ntFamily ? interpreter : nullptr, commandLine, nullptr, nullptr, TRUE,
                       ntFamily ? 0 : DETACHED_PROCESS, nullptr, temp, &startup,
                       process.Receive())) {
     if (ntFamily) {

@@ -1,8 +1,9 @@
 // A scratch installation, the one the uninstall and setup tests share: a copy
 // of the program under test in a folder under C:\kvxtest (or a path below
-// it), a private temporary folder for the self-removal script, and COMSPEC
-// naming the real interpreter or one that runs nothing (so the script is
-// written and started but never runs). Everything goes at the end.
+// it), a private temporary folder for the self-removal script, and the
+// interpreter (ScopedInterpreter) set to the real one or to one that runs
+// nothing (so the script is written and started but never runs).
+// Everything goes at the end.
 #pragma once
 
 #include <windows.h>
@@ -10,11 +11,36 @@
 #include <memory>
 #include <string>
 
+#include "common/registry_helpers.h"
 #include "common/wine_helpers.h"
 
 namespace testing_support {
 
 inline std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// The interpreter the uninstall starts its script with, for as long as this
+// lives: on the NT family the machine environment's ComSpec (the program
+// never takes the user's COMSPEC there), on the 9x family COMSPEC; both set
+// to `path`, or removed for nullptr, and put back at the end. The machine's
+// value is the prefix's: only tests that hold the system-integration lock
+// may set it.
+class ScopedInterpreter {
+ public:
+  explicit ScopedInterpreter(const char* path)
+      : machine_(HKEY_LOCAL_MACHINE, kMachineEnvironment, L"ComSpec"), comspec_("COMSPEC", path) {
+    if (path) {
+      WriteRawString(HKEY_LOCAL_MACHINE, kMachineEnvironment, "ComSpec", path);
+    } else {
+      RawDeleteValue(HKEY_LOCAL_MACHINE, kMachineEnvironment, "ComSpec");
+    }
+  }
+
+ private:
+  static constexpr const char* kMachineEnvironment =
+      "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+  SavedValue machine_;
+  ScopedEnvironment comspec_;
+};
 
 class Installation {
  public:
@@ -30,8 +56,7 @@ class Installation {
         program_(folder_ + "\\" + programName),
         tmp_("TMP", temp_.Path().c_str()),
         tempVariable_("TEMP", temp_.Path().c_str()),
-        comspec_("COMSPEC",
-                 interpreter ? SystemInterpreter().c_str() : IdleInterpreter().c_str()) {
+        interpreter_(interpreter ? SystemInterpreter().c_str() : IdleInterpreter().c_str()) {
     if (!below.empty()) MakeFolders(root_.Path(), below + "\\");
     CopyFileA(ProgramUnderTest().c_str(), program_.c_str(), FALSE);
   }
@@ -93,7 +118,7 @@ class Installation {
   std::string program_;
   ScopedEnvironment tmp_;
   ScopedEnvironment tempVariable_;
-  ScopedEnvironment comspec_;
+  ScopedInterpreter interpreter_;
 };
 
 }  // namespace testing_support

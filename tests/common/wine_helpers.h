@@ -155,7 +155,7 @@ class StartedProcess {
 // The system's command interpreter: cmd.exe in the system folder.
 std::string SystemInterpreter();
 // An interpreter that starts and runs nothing (the tests' stand-in program,
-// kvxmarker.exe): with COMSPEC naming it, the self-removal script is written
+// kvxmarker.exe): with ScopedInterpreter naming it, the script is written
 // and started, but never runs, so its bytes can be read.
 std::string IdleInterpreter();
 // Waits until `path` no longer exists; false when it is still there after

@@ -48,7 +48,7 @@ class NestedInstallation {
         folder_(root_ / name),
         tmp_("TMP", temp_.Path().c_str()),
         tempVariable_("TEMP", temp_.Path().c_str()),
-        comspec_("COMSPEC", SystemInterpreter().c_str()) {
+        interpreter_(SystemInterpreter().c_str()) {
     CreateDirectoryA(folder_.c_str(), nullptr);
     CopyFileA(ProgramUnderTest().c_str(), Program().c_str(), FALSE);
   }
@@ -63,7 +63,7 @@ class NestedInstallation {
   std::string folder_;
   ScopedEnvironment tmp_;
   ScopedEnvironment tempVariable_;
-  ScopedEnvironment comspec_;
+  ScopedInterpreter interpreter_;
 };
 
 class HostileCp936 : public ::testing::Test {

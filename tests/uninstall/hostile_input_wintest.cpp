@@ -417,7 +417,7 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
   struct Case {
     const char* name;
     const char* tempSuffix;
-    bool comspecUnset;
+    bool interpreterUnset;
     bool tempMissing;
     Expect expect;
   };
@@ -425,8 +425,9 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
       {"! in the temporary folder", " Bang! !TMP! x!", false, false, Expect::Removed},
       {"blanks in the temporary folder", "  two  blanks", false, false, Expect::Removed},
       {"!, % and blanks with & ^ ( )", " a! %TMP%  ^& (b)!", false, false, Expect::Removed},
-      {"COMSPEC unset", " temp", true, false, Expect::NotStarted},
-      {"COMSPEC names no program", " temp", false, false, Expect::NotStarted},
+      {"the machine names no interpreter: the system's own", " temp", true, false,
+       Expect::Removed},
+      {"the machine's interpreter names no program", " temp", false, false, Expect::NotStarted},
       {"the temporary folder missing", " temp", false, true, Expect::Nothing},
   };
   for (const Case& c : cases) {
@@ -442,11 +443,11 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
       for (const char* variable : {"TMP", "TEMP"})
         environment.push_back(std::make_unique<ScopedEnvironment>(variable, missing.c_str()));
     }
-    if (c.comspecUnset) {
-      environment.push_back(std::make_unique<ScopedEnvironment>("COMSPEC", nullptr));
+    std::unique_ptr<ScopedInterpreter> interpreter;
+    if (c.interpreterUnset) {
+      interpreter = std::make_unique<ScopedInterpreter>(nullptr);
     } else if (c.expect == Expect::NotStarted) {
-      environment.push_back(
-          std::make_unique<ScopedEnvironment>("COMSPEC", (missing + "\\cmd.exe").c_str()));
+      interpreter = std::make_unique<ScopedInterpreter>((missing + "\\cmd.exe").c_str());
     }
 
     const std::string& program = installation.Program();
@@ -611,7 +612,7 @@ TEST(HostileInstallation, FolderThatIsALinkIsUninstalledLikeAnyOther) {
   ScratchFolder temp("hostile-linked-temp");
   ScopedEnvironment tmp("TMP", temp.Path().c_str());
   ScopedEnvironment tempVariable("TEMP", temp.Path().c_str());
-  ScopedEnvironment comspec("COMSPEC", IdleInterpreter().c_str());
+  ScopedInterpreter interpreter(IdleInterpreter().c_str());
   const std::string program = folder + "\\uninstall.exe";
   ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), program.c_str(), FALSE));
   WriteFileBytes(folder + "\\top.txt", "x");
@@ -691,7 +692,7 @@ TEST(HostileInstallation, LinksBesideRealEntriesInEveryListOrder) {
       ScratchFolder temp("hostile-order-temp");
       ScopedEnvironment tmp("TMP", temp.Path().c_str());
       ScopedEnvironment tempVariable("TEMP", temp.Path().c_str());
-      ScopedEnvironment comspec("COMSPEC", IdleInterpreter().c_str());
+      ScopedInterpreter interpreter(IdleInterpreter().c_str());
       const std::string program = install + "\\uninstall.exe";
       ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), program.c_str(), FALSE));
       WriteFileBytes(install + "\\Uninstall.lst", list);

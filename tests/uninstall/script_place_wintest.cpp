@@ -16,6 +16,7 @@
 
 #include "app/exit_codes.h"
 #include "common/installation.h"
+#include "common/quiet_run.h"
 #include "common/wine_helpers.h"
 #include "uninstall/private_folder_security.h"
 #include "uninstall/uninstall.h"
@@ -48,7 +49,7 @@ TEST(ScriptPlace, TheInterpreterIsGivenTheScriptByANameWithAFolderPart) {
   ScratchFolder shell("script-command-shell");
   const std::string interpreter = shell / "shell.exe";
   ASSERT_TRUE(CopyFileA(IdleInterpreter().c_str(), interpreter.c_str(), FALSE));
-  const ScopedEnvironment comspec("COMSPEC", interpreter.c_str());
+  const ScopedInterpreter machine(interpreter.c_str());
 
   EXPECT_EQ(exit_code::kDone, installation.Run(" /quiet"));
   std::string line;
@@ -59,7 +60,26 @@ TEST(ScriptPlace, TheInterpreterIsGivenTheScriptByANameWithAFolderPart) {
   const std::string relative = script.substr(installation.Temp().size() + 1);
   ASSERT_EQ(std::string::npos, relative.find('%'));
   EXPECT_NE(std::string::npos, relative.find('\\')) << relative;
-  EXPECT_EQ(interpreter + " /c \"\"" + relative + "\"\"", line);
+  EXPECT_EQ(Quoted(interpreter) + " /c \"\"" + relative + "\"\"", line);
+}
+
+// The script runs with the uninstall's administrator rights, so its
+// interpreter is never the one the job's environment names (any process of
+// the user can set COMSPEC there): a stand-in named by it is never started,
+// and the machine's interpreter runs the script.
+TEST(ScriptPlace, TheUsersComspecNeverChoosesTheInterpreter) {
+  Installation installation("script-user-comspec", true);
+  FillInstallation(installation);
+  ScratchFolder planted("script-user-comspec-planted");
+  const std::string impostor = planted / "cmd.exe";
+  ASSERT_TRUE(CopyFileA(IdleInterpreter().c_str(), impostor.c_str(), FALSE));
+  const ScopedEnvironment comspec("COMSPEC", impostor.c_str());
+
+  const QuietRun run = RunQuietly(Quoted(installation.Program()) + " /quiet",
+                                  installation.Folder(), installation.Temp());
+  EXPECT_EQ(exit_code::kDone, run.exitCode);
+  EXPECT_FALSE(Exists(installation.Folder())) << "the script never ran";
+  EXPECT_FALSE(Exists(impostor + ".ran")) << "the user's COMSPEC was started";
 }
 
 TEST(ScriptPlace, WhatIsPlantedUnderTheOldNameIsNeverFollowedOrTouched) {
@@ -320,7 +340,7 @@ TEST(ScriptPlace, NamesTakenByPlantedObjectsAreGivenUpForAFreeOne) {
   const std::string victim = victims / "data.ini";
   WriteFileBytes(victim, "victim");
   const std::string comspecValue = IdleInterpreter();
-  ScopedEnvironment comspec("COMSPEC", comspecValue.c_str());
+  ScopedInterpreter interpreter(comspecValue.c_str());
   ScopedEnvironment tmp("TMP", temp.Path().c_str());
   ScopedEnvironment tempVariable("TEMP", temp.Path().c_str());
   auto name = [&](int n) {

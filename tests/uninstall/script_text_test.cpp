@@ -138,3 +138,41 @@ TEST(SelfRemovalScript, TooSmallBufferGivesNothingAndStaysInside) {
 }
 
 }  // namespace
+
+// The interpreter of the machine's environment, as the script's starter
+// makes it a path: only the Windows folder is ever put in, from the system
+// and not from any variable the user can set; anything it cannot make an
+// absolute path of is refused, for the system's own interpreter.
+TEST(MachineInterpreter, OnlyTheWindowsFolderIsPutInAndOnlyAbsolutePathsPass) {
+  struct Case {
+    const char* value;
+    const char* path;  // nullptr: refused
+  } const cases[] = {
+      {"%SystemRoot%\\system32\\cmd.exe", "C:\\WINDOWS\\system32\\cmd.exe"},
+      {"%SYSTEMROOT%\\System32\\cmd.exe", "C:\\WINDOWS\\System32\\cmd.exe"},
+      {"%windir%\\system32\\cmd.exe", "C:\\WINDOWS\\system32\\cmd.exe"},
+      {"D:\\Tools\\cmd.exe", "D:\\Tools\\cmd.exe"},
+      {"\\\\server\\share\\cmd.exe", "\\\\server\\share\\cmd.exe"},
+      {"", nullptr},
+      {"cmd.exe", nullptr},
+      {"system32\\cmd.exe", nullptr},
+      {"\\Windows\\cmd.exe", nullptr},
+      {"C:cmd.exe", nullptr},
+      {"%TEMP%\\cmd.exe", nullptr},
+      {"%SystemRoot%\\%USERNAME%\\cmd.exe", nullptr},
+      {"C:\\100%\\cmd.exe", nullptr},
+      {"%SystemRoot", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    char path[64] = "garbage";
+    EXPECT_EQ(c.path != nullptr, MachineInterpreterPath(path, sizeof(path), c.value, "C:\\WINDOWS"));
+    EXPECT_STREQ(c.path ? c.path : "", path);
+  }
+  // A path that does not fit is refused, never cut.
+  char small[16] = "garbage";
+  EXPECT_FALSE(MachineInterpreterPath(small, sizeof(small), "%SystemRoot%\\system32\\cmd.exe",
+                                      "C:\\WINDOWS"));
+  EXPECT_STREQ("", small);
+  EXPECT_TRUE(MachineInterpreterPath(small, sizeof(small), "C:\\W\\cmd.exe", "C:\\WINDOWS"));
+}

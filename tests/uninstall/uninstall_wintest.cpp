@@ -490,7 +490,7 @@ TEST(Uninstall, NothingIsReachedThroughALink) {
   ScratchFolder temp("uninstall-links-temp");
   ScopedEnvironment tmp("TMP", temp.Path().c_str());
   ScopedEnvironment tempVariable("TEMP", temp.Path().c_str());
-  ScopedEnvironment comspec("COMSPEC", IdleInterpreter().c_str());
+  ScopedInterpreter interpreter(IdleInterpreter().c_str());
   const std::string program = install + "\\uninstall.exe";
   ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), program.c_str(), FALSE));
   WriteFileBytes(install + "\\real\\mine.txt", "x");
@@ -530,7 +530,7 @@ TEST(Uninstall, RefusesInADriveRoot) {
   const SavedPath savedList("C:\\Uninstall.lst");
   ScratchFolder temp("uninstall-root-temp");
   ScopedEnvironment tmp("TMP", temp.Path().c_str());
-  ScopedEnvironment comspec("COMSPEC", "C:\\kvxtest\\none\\cmd.exe");
+  ScopedInterpreter interpreter("C:\\kvxtest\\none\\cmd.exe");
   ASSERT_TRUE(CopyFileA(ProgramUnderTest().c_str(), program.c_str(), FALSE));
   WriteFileBytes(marker, "mine");
   WriteFileBytes("C:\\Uninstall.lst", "kvx-root-marker-" + id + ".txt\r\n");
