@@ -2,7 +2,7 @@
 
 #include <ole2.h>
 
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "app/switches.h"
 #include "lang/language_file.h"
 #include "lang/local_strings.h"

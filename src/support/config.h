@@ -34,9 +34,6 @@ constexpr int kLastLineSpan = 255;
 // asked again for this many bytes.
 constexpr int kDeviceReadRetry = 20000;
 
-// Exit code of the memory-exhaustion stop.
-constexpr int kOutOfMemoryCode = 8;
-
 // Registry: a mapped key path; the 20 spare leave room for the
 // Software\Kelvox\ prefix and the terminator, so paths of at most 236
 // characters are accepted under any root.

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "support/config.h"
+#include "support/exit_codes.h"
 
 [[noreturn]] void ErrorState::OutOfMemory() {
-  code = config::kOutOfMemoryCode;
+  code = exit_code::kOutOfMemory;
   // No handler, no unwinding and no destructors: nothing else may run once
   // memory is gone, and nothing needs undoing.
   std::_Exit(code);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/entry.h"
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "common/import_hook.h"
 #include "common/wine_helpers.h"
 #include "lang/local_strings.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "common/quiet_run.h"
 #include "setup/setup_program_support.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "common/quiet_run.h"
 #include "setup/setup_program_support.h"
 #include "support/format.h"

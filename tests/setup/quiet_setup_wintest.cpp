@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/entry.h"
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "common/import_hook.h"
 #include "lang/local_strings.h"
 #include "setup/setup_test_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "common/quiet_run.h"
 #include "common/wine_helpers.h"
 #include "resources/resource_ids.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "common/installation.h"
 #include "common/quiet_run.h"
 #include "common/wine_helpers.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "common/import_hook.h"
 #include "common/versions.h"
 #include "common/wine_helpers.h"

@@ -1,6 +1,7 @@
-// The exit codes of /quiet: how the job ended, for an installer or package
-// manager that runs the program unattended. Without /quiet the program
-// always ends with 0.
+// The program's exit codes, all of them: how the job ended under /quiet,
+// for an installer or package manager that runs the program unattended
+// (without /quiet the program always ends with 0), and the one stop that
+// ends any run.
 #pragma once
 
 namespace exit_code {
@@ -25,5 +26,8 @@ constexpr int kAnotherJobRunning = 1618;
 // Uninstall done; files in use are deleted at the next restart (the value
 // Windows Installer gives for a restart needed).
 constexpr int kRestartNeeded = 3010;
+// Any mode: memory ran out while the language file loaded, before anything
+// in the system was changed.
+constexpr int kOutOfMemory = 8;
 
 }  // namespace exit_code
