@@ -83,7 +83,7 @@ UninstallEnd RunUninstall(UninstallMode mode) {
     return UninstallEnd::kListUnreadable;
   }
 
-  RemoveSystemIntegration();
+  const bool integrationRemoved = RemoveSystemIntegration();
   // Strings from here on come from the program itself, still translated.
   g_extResource.Unload();
   DeleteOwnFile(KVX_HELP_INDEX, run, true);
@@ -111,7 +111,8 @@ UninstallEnd RunUninstall(UninstallMode mode) {
   if (!scriptStarted && movedAside) (void)MoveFileA(aside, program);
   // Files left for the user outweigh a restart: a restart alone would not
   // remove them.
-  if (run.leftBehind[0] != '\0' || !scriptStarted) return UninstallEnd::kLeftBehind;
+  if (run.leftBehind[0] != '\0' || !scriptStarted || !integrationRemoved)
+    return UninstallEnd::kLeftBehind;
   if (run.restartNeeded) return UninstallEnd::kRestartNeeded;
   return UninstallEnd::kDone;
 }
