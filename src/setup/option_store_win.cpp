@@ -72,7 +72,8 @@ void LoadSetupOptions(SetupOptions& options) {
     if (owner[0] != '\0') options.flags[kIsoGroup] = 0;
   }
   for (const NamedFlag& named : kNamedFlags) {
-    options.flags[named.flag] = ReadOptionValue(named.key, named.value, named.defaultValue) != 0 ? 1 : 0;
+    options.flags[named.flag] =
+        ReadOptionValue(named.key, named.value, named.defaultValue) != 0 ? 1 : 0;
   }
 }
 

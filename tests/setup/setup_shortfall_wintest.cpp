@@ -125,7 +125,9 @@ TEST_F(SetupShortfall, QuietSetupEndsIncompleteWhenAnythingCouldNotBeWrittenOrMa
     // Each case from a system setup never touched, with the same owners.
     const SavedSetupRegistry registry;
     std::vector<std::unique_ptr<SavedPath>> places;
-    for (const std::string& place : LinkPlaces()) places.push_back(std::make_unique<SavedPath>(place));
+    for (const std::string& place : LinkPlaces()) {
+      places.push_back(std::make_unique<SavedPath>(place));
+    }
     PlantPreviousOwners();
     const ProductInstallation installation("setup-shortfall", "", false);
     {
@@ -155,7 +157,9 @@ TEST_F(SetupShortfall, AnOptionStoredAsTheTextOfZeroOrOneReadsAsThatNumber) {
       {"Setup\\Links", "Programs", "0", false},
       {"Setup\\Links", "Desktop", "1", true},
   };
-  for (const auto& row : rows) WriteRawString(HKEY_CURRENT_USER, Setting(row.key), row.value, row.text);
+  for (const auto& row : rows) {
+    WriteRawString(HKEY_CURRENT_USER, Setting(row.key), row.value, row.text);
+  }
   const ProductInstallation installation("setup-text-options", "", false);
   EXPECT_EQ(exit_code::kDone, QuietSetup(installation));
 
