@@ -95,8 +95,8 @@ void OptionsToDialog(HWND dialog, const SetupOptions& options) {
     (void)CheckDlgButton(dialog, IDC_ASSOC_KVX + i, options.flags[i] ? BST_CHECKED : BST_UNCHECKED);
   }
   for (int j = 0; j < setup_option::kNamedFlagCount; ++j) {
-    (void)CheckDlgButton(dialog, IDC_SHORTCUT_DESKTOP + j,
-                   options.flags[setup_option::kDesktopLink + j] ? BST_CHECKED : BST_UNCHECKED);
+    const bool on = options.flags[setup_option::kDesktopLink + j] != 0;
+    (void)CheckDlgButton(dialog, IDC_SHORTCUT_DESKTOP + j, on ? BST_CHECKED : BST_UNCHECKED);
   }
   const bool shell = options.flags[setup_option::kShellIntegration] != 0;
   EnableDialogItem(dialog, IDC_CASCADED_MENU, shell);
