@@ -1,7 +1,9 @@
 // The one layer through which every registry read, write and delete passes.
 // Key handles never leave it: each call opens its key, does one thing and
-// closes it. Failures are silent by design: a read yields the caller's
-// default, a write or delete has no effect.
+// closes it. A read that fails yields the caller's default. A write that does
+// not take effect, and a delete whose key or value stays, is counted in the
+// job's shortfall (support/shortfall.h); a key or value that was not there to
+// delete is no failure.
 #pragma once
 
 #include <windows.h>
@@ -14,8 +16,8 @@ bool MakeRegPath(HKEY root, const char* path, char* out, int capacity);
 // `view` (KEY_WOW64_32KEY or KEY_WOW64_64KEY, 0 for the process's own) picks
 // the registry view on 64-bit Windows, for keys that each view holds apart.
 
-// Create the key when missing and write one value. True when the key could be
-// created or opened; whether the write itself succeeded is not reported.
+// Create the key when missing and write one value. True when the value was
+// written; otherwise false, and counted.
 bool SetRegString(HKEY root, const char* path, const char* name, const char* text,
                   REGSAM view = 0);
 bool SetRegDword(HKEY root, const char* path, const char* name, DWORD value);
@@ -28,6 +30,10 @@ bool SetRegBinary(HKEY root, const char* path, const char* name, const void* byt
 // most `size` bytes long, even for a stored value without its terminator.
 bool GetRegString(HKEY root, const char* path, const char* name, char* destination,
                   const char* defaultText, int size);
+// A value as stored: its type, and its bytes into `bytes` (`*size` bytes,
+// replaced by the count read). False when it cannot be read or does not fit.
+bool GetRegTypedValue(HKEY root, const char* path, const char* name, DWORD* type, void* bytes,
+                      DWORD* size);
 // The stored 32-bit value, or `defaultValue` when missing or longer than 4
 // bytes; a shorter value fills the low bytes, the rest are zero.
 DWORD GetRegDword(HKEY root, const char* path, const char* name, DWORD defaultValue);
@@ -39,7 +45,8 @@ bool GetRegString(const char* path, const char* name, char* destination,
                   const char* defaultText, int size);
 DWORD GetRegDword(const char* path, const char* name, DWORD defaultValue);
 
-// Deletes one key; on the NT family a key that still has subkeys stays.
+// Deletes one key; on the NT family a key that still has subkeys stays (and
+// is counted).
 void DeleteRegKey(HKEY root, const char* path, REGSAM view = 0);
 // Deletes one key only when it holds neither values nor subkeys.
 void DeleteRegKeyIfEmpty(HKEY root, const char* path);

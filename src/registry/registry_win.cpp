@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "support/config.h"
+#include "support/shortfall.h"
 #include "support/system.h"
 #include "support/text.h"
 
@@ -14,12 +15,13 @@ class RegKey {
   RegKey() = default;
   RegKey(const RegKey&) = delete;
   RegKey& operator=(const RegKey&) = delete;
-  ~RegKey() { Close(); }
+  // A handle that will not close changes nothing already written or read.
+  ~RegKey() { (void)Close(); }
 
   HKEY Get() const { return handle_; }
   // For the platform call that opens a key; any key held before is closed.
   HKEY* Receive() {
-    Close();
+    (void)Close();  // a handle that will not close is gone all the same
     return &handle_;
   }
   // True only when a key was held and closed successfully.
@@ -53,10 +55,31 @@ bool OpenRegKeyForRead(HKEY root, const char* path, RegKey& key) {
 bool SetRegValue(HKEY root, const char* path, const char* name, DWORD type, const void* bytes,
                  DWORD count, REGSAM view = 0) {
   RegKey key;
-  if (!OpenRegKeyForWrite(root, path, key, view)) return false;
-  // The write's own outcome is deliberately not reported.
-  RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(bytes), count);
+  if (!OpenRegKeyForWrite(root, path, key, view) ||
+      RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(bytes), count) !=
+          ERROR_SUCCESS) {
+    shortfall::Count();
+    return false;
+  }
   return true;
+}
+
+// Whether a key is still there after a deletion failed: one that cannot be
+// opened for any reason but its absence is taken to be there.
+bool KeyStays(HKEY root, const char* mapped, REGSAM view = 0) {
+  RegKey key;
+  return RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE | view, key.Receive()) !=
+         ERROR_FILE_NOT_FOUND;
+}
+
+// The same for one value: only a missing key or value counts as gone.
+bool ValueStays(HKEY root, const char* mapped, const char* name, REGSAM view) {
+  RegKey key;
+  const LONG opened = RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE | view, key.Receive());
+  if (opened == ERROR_FILE_NOT_FOUND) return false;
+  if (opened != ERROR_SUCCESS) return true;
+  return RegQueryValueExA(key.Get(), name, nullptr, nullptr, nullptr, nullptr) !=
+         ERROR_FILE_NOT_FOUND;
 }
 
 // One pass: depth first, each key deleted after its children. A deleted child
@@ -79,7 +102,8 @@ int DeleteRegTreeWalk(HKEY root, const char* path) {
     if (!ComposeRegKey(child, sizeof(child), path, "\\", name)) continue;
     deleted += DeleteRegTreeWalk(root, child);
   }
-  key.Close();
+  (void)key.Close();  // only its handle: the key is deleted by name
+  // A key that stays is found by the caller's check of the top key.
   if (RegDeleteKeyA(root, path) == ERROR_SUCCESS) ++deleted;
   return deleted;
 }
@@ -142,6 +166,14 @@ bool GetRegString(HKEY root, const char* path, const char* name, char* destinati
   return read;
 }
 
+bool GetRegTypedValue(HKEY root, const char* path, const char* name, DWORD* type, void* bytes,
+                      DWORD* size) {
+  RegKey key;
+  if (!OpenRegKeyForRead(root, path, key)) return false;
+  return RegQueryValueExA(key.Get(), name, nullptr, type, static_cast<BYTE*>(bytes), size) ==
+         ERROR_SUCCESS;
+}
+
 DWORD GetRegDword(HKEY root, const char* path, const char* name, DWORD defaultValue) {
   RegKey key;
   if (!OpenRegKeyForRead(root, path, key)) return defaultValue;
@@ -171,27 +203,38 @@ DWORD GetRegDword(const char* path, const char* name, DWORD defaultValue) {
   return GetRegDword(HKEY_CURRENT_USER, path, name, defaultValue);
 }
 
+// A path too long to map names nothing this program ever wrote: deleting it
+// has nothing to miss.
 void DeleteRegKey(HKEY root, const char* path, REGSAM view) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return;
   // An empty mapped path would name the root itself.
   if (mapped[0] == '\0') return;
-  DeleteKeyInView(root, mapped, view);
+  if (DeleteKeyInView(root, mapped, view) != ERROR_SUCCESS && KeyStays(root, mapped, view)) {
+    shortfall::Count();
+  }
 }
 
 void DeleteRegKeyIfEmpty(HKEY root, const char* path) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped)) || mapped[0] == '\0') return;
   RegKey key;
-  if (RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) return;
+  const LONG opened = RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE, key.Receive());
+  if (opened == ERROR_FILE_NOT_FOUND) return;
   DWORD subkeys = 1;
   DWORD values = 1;
-  if (RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+  // A key that cannot be looked into may be an empty one that stays.
+  if (opened != ERROR_SUCCESS ||
+      RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
                        nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    shortfall::Count();
     return;
   }
-  key.Close();
-  if (subkeys == 0 && values == 0) RegDeleteKeyA(root, mapped);
+  (void)key.Close();  // only its handle: the key is deleted by name
+  if (subkeys == 0 && values == 0 && RegDeleteKeyA(root, mapped) != ERROR_SUCCESS &&
+      KeyStays(root, mapped)) {
+    shortfall::Count();
+  }
 }
 
 void DeleteRegTree(HKEY root, const char* path) {
@@ -203,14 +246,20 @@ void DeleteRegTree(HKEY root, const char* path) {
   }
   while (DeleteRegTreeWalk(root, mapped) > 0) {
   }
+  // Whatever the passes could not delete keeps the top key too.
+  if (mapped[0] != '\0' && KeyStays(root, mapped)) shortfall::Count();
 }
 
 void DeleteRegValue(HKEY root, const char* path, const char* name, REGSAM view) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return;
   RegKey key;
-  if (RegOpenKeyExA(root, mapped, 0, KEY_WRITE | view, key.Receive()) != ERROR_SUCCESS) return;
-  RegDeleteValueA(key.Get(), name);
+  const LONG opened = RegOpenKeyExA(root, mapped, 0, KEY_WRITE | view, key.Receive());
+  if (opened == ERROR_FILE_NOT_FOUND) return;
+  if ((opened != ERROR_SUCCESS || RegDeleteValueA(key.Get(), name) != ERROR_SUCCESS) &&
+      ValueStays(root, mapped, name, view)) {
+    shortfall::Count();
+  }
 }
 
 bool RegKeyExists(HKEY root, const char* path, REGSAM view) {

@@ -2,6 +2,7 @@
 #include "lang/local_strings.h"
 #include "registry/registry.h"
 #include "resources/resource_ids.h"
+#include "setup/option_store.h"
 #include "setup/setup_dialogs.h"
 
 namespace {
@@ -40,8 +41,9 @@ INT_PTR CALLBACK ContextItemsDialogProc(HWND dialog, UINT message, WPARAM wParam
     case WM_INITDIALOG:
       for (const MenuItem& item : kMenuItems) {
         // Another program may have stored any number: all but 0 show as ticked.
-        const DWORD stored = GetRegDword(kMenuItemsKey, item.value, item.defaultValue);
-        CheckDlgButton(dialog, item.box, stored != 0 ? BST_CHECKED : BST_UNCHECKED);
+        const DWORD stored = ReadOptionValue(kMenuItemsKey, item.value, item.defaultValue);
+        // The dialog's own box; OK reads back whatever it shows.
+        (void)CheckDlgButton(dialog, item.box, stored != 0 ? BST_CHECKED : BST_UNCHECKED);
       }
       return TRUE;
     case WM_COMMAND:
@@ -50,11 +52,12 @@ INT_PTR CALLBACK ContextItemsDialogProc(HWND dialog, UINT message, WPARAM wParam
           SetRegDword(kMenuItemsKey, item.value,
                       IsDlgButtonChecked(dialog, item.box) != BST_UNCHECKED ? 1 : 0);
         }
-        EndDialog(dialog, 1);
+        // Fails only for a window that is no dialog, which this one is.
+        (void)EndDialog(dialog, 1);
         return TRUE;
       }
       if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
+        (void)EndDialog(dialog, 0);  // as above
         return TRUE;
       }
       return FALSE;

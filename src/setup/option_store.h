@@ -6,6 +6,12 @@
 
 #include "shell/setup_options.h"
 
+// One stored option: a number of any type (a value longer than 4 bytes gives
+// the default), or a text of exactly "0" or "1" (REG_SZ, as `reg add` without
+// /t writes it) as that number; any other text, or no value, gives
+// `defaultValue`. `key` is relative to the product settings key.
+DWORD ReadOptionValue(const char* key, const char* value, DWORD defaultValue);
+
 // Fills flags 0-13 and 20-25 from the registry, with their defaults where a
 // value cannot be read; flags 14-19 are left alone. The ISO group is on only
 // while .iso is unclaimed or already ours.

@@ -1,5 +1,7 @@
 #include "setup/option_store.h"
 
+#include <cstring>
+
 #include "registry/reg_path.h"
 #include "registry/registry.h"
 #include "resources/resource_ids.h"
@@ -36,11 +38,30 @@ bool GroupKey(int group, char* key, int size) {
 
 }  // namespace
 
+DWORD ReadOptionValue(const char* key, const char* value, DWORD defaultValue) {
+  DWORD type = REG_NONE;
+  unsigned char bytes[8] = {};
+  DWORD size = sizeof(bytes);
+  if (!GetRegTypedValue(HKEY_CURRENT_USER, key, value, &type, bytes, &size)) return defaultValue;
+  if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+    // `reg add` without a type stores the number as text. Only the two
+    // digits alone count; any other text says nothing meant here.
+    const bool oneCharacter = size == 1 || (size == 2 && bytes[1] == '\0');
+    if (oneCharacter && (bytes[0] == '0' || bytes[0] == '1')) return bytes[0] - '0';
+    return defaultValue;
+  }
+  // Any other type as a number, as before: a shorter value fills the low bytes.
+  if (size > sizeof(DWORD)) return defaultValue;
+  DWORD number = 0;
+  std::memcpy(&number, bytes, size);
+  return number;
+}
+
 void LoadSetupOptions(SetupOptions& options) {
   for (int group = 0; group < setup_option::kExtensionGroupCount; ++group) {
     char key[config::kRegPathSize];
     const bool keyFits = GroupKey(group, key, sizeof(key));
-    options.flags[group] = !keyFits || GetRegDword(key, "Set", 1) != 0 ? 1 : 0;
+    options.flags[group] = !keyFits || ReadOptionValue(key, "Set", 1) != 0 ? 1 : 0;
   }
   // Another program's .iso is not taken over unasked.
   if (!IsOwnedExtension(".iso")) {
@@ -51,7 +72,8 @@ void LoadSetupOptions(SetupOptions& options) {
     if (owner[0] != '\0') options.flags[kIsoGroup] = 0;
   }
   for (const NamedFlag& named : kNamedFlags) {
-    options.flags[named.flag] = GetRegDword(named.key, named.value, named.defaultValue) != 0 ? 1 : 0;
+    options.flags[named.flag] =
+        ReadOptionValue(named.key, named.value, named.defaultValue) != 0 ? 1 : 0;
   }
 }
 
@@ -66,13 +88,15 @@ void SaveSetupOptions(const SetupOptions& options) {
   }
 }
 
+// The boxes are the dialog's own: a tick set on a box it lacks changes nothing
+// OK reads back, which is what counts.
 void OptionsToDialog(HWND dialog, const SetupOptions& options) {
   for (int i = 0; i < setup_option::kExtensionGroupCount; ++i) {
-    CheckDlgButton(dialog, IDC_ASSOC_KVX + i, options.flags[i] ? BST_CHECKED : BST_UNCHECKED);
+    (void)CheckDlgButton(dialog, IDC_ASSOC_KVX + i, options.flags[i] ? BST_CHECKED : BST_UNCHECKED);
   }
   for (int j = 0; j < setup_option::kNamedFlagCount; ++j) {
-    CheckDlgButton(dialog, IDC_SHORTCUT_DESKTOP + j,
-                   options.flags[setup_option::kDesktopLink + j] ? BST_CHECKED : BST_UNCHECKED);
+    const bool on = options.flags[setup_option::kDesktopLink + j] != 0;
+    (void)CheckDlgButton(dialog, IDC_SHORTCUT_DESKTOP + j, on ? BST_CHECKED : BST_UNCHECKED);
   }
   const bool shell = options.flags[setup_option::kShellIntegration] != 0;
   EnableDialogItem(dialog, IDC_CASCADED_MENU, shell);
@@ -91,10 +115,11 @@ void DialogToOptions(HWND dialog, SetupOptions& options) {
 
 void SelectAllExtensions(HWND dialog) {
   for (int i = 0; i < setup_option::kExtensionGroupCount; ++i) {
-    CheckDlgButton(dialog, IDC_ASSOC_KVX + i, BST_CHECKED);
+    (void)CheckDlgButton(dialog, IDC_ASSOC_KVX + i, BST_CHECKED);  // as above
   }
 }
 
 void EnableDialogItem(HWND dialog, int id, bool enable) {
-  EnableWindow(GetDlgItem(dialog, id), enable ? TRUE : FALSE);
+  // Returns the state before, not an outcome; the tick stays either way.
+  (void)EnableWindow(GetDlgItem(dialog, id), enable ? TRUE : FALSE);
 }

@@ -10,6 +10,7 @@
 #include "shell/file_types.h"
 #include "shell/shell_extension.h"
 #include "shell/shortcuts.h"
+#include "support/shortfall.h"
 
 namespace {
 
@@ -21,18 +22,23 @@ const SetupEnvironment& EnvironmentOf(HWND dialog) {
 }
 
 // What OK stands for: the options kept for the next setup, applied, and
-// the program registered as the way to undo them.
+// the program registered as the way to undo them. True only when all of it
+// was written and made.
 bool ConfirmOptions(const SetupOptions& options, char* groupFolder) {
+  const int shortfallBefore = shortfall::Read();
   SaveSetupOptions(options);
   ApplySetupOptions(options, groupFolder);
-  return RegisterUninstaller();
+  const bool registered = RegisterUninstaller();
+  return registered && shortfall::Read() == shortfallBefore;
 }
 
 void ConfirmSetup(HWND dialog) {
   SetupOptions options = {};
   DialogToOptions(dialog, options);
-  ConfirmOptions(options, EnvironmentOf(dialog).groupFolder);
-  EndDialog(dialog, 1);
+  // Without /quiet there is no exit code to tell it: the dialog ends as always.
+  (void)ConfirmOptions(options, EnvironmentOf(dialog).groupFolder);
+  // Fails only for a window that is no dialog, which this one is.
+  (void)EndDialog(dialog, 1);
 }
 
 }  // namespace
@@ -56,16 +62,20 @@ void ApplySetupOptions(const SetupOptions& options, char* groupFolder) {
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   CommonDialogHook(dialog, message, wParam, lParam, "SETUPDLG", kSetupHelpTopic);
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    // The dialog's own slot, always there: it returns the value before.
+    (void)SetWindowLongPtrA(dialog, DWLP_USER, lParam);
     const SetupEnvironment& environment = EnvironmentOf(dialog);
     SetupOptions options = {};
     LoadSetupOptions(options);
     OptionsToDialog(dialog, options);
-    SetForegroundWindow(dialog);
-    SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(environment.icon));
-    SendDlgItemMessageA(dialog, IDC_SETUP_EXPLANATION, EM_SETBKGNDCOLOR, 0,
-                        static_cast<LPARAM>(GetSysColor(COLOR_BTNFACE)));
-    if (environment.silent) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    // Looks only: behind another window, without the icon or the colour the
+    // dialog works the same. Their results are no outcome to check.
+    (void)SetForegroundWindow(dialog);
+    (void)SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(environment.icon));
+    (void)SendDlgItemMessageA(dialog, IDC_SETUP_EXPLANATION, EM_SETBKGNDCOLOR, 0,
+                              static_cast<LPARAM>(GetSysColor(COLOR_BTNFACE)));
+    // OK's own handling ends the dialog; the message's result means nothing.
+    if (environment.silent) (void)SendMessageA(dialog, WM_COMMAND, IDOK, 0);
     return TRUE;
   }
   if (message != WM_COMMAND) return FALSE;
@@ -74,7 +84,7 @@ INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       ConfirmSetup(dialog);
       break;
     case IDCANCEL:
-      EndDialog(dialog, 0);
+      (void)EndDialog(dialog, 0);  // as above: a dialog
       break;
     case IDC_SHELL_INTEGRATION: {
       // Enables or disables the two boxes that depend on it; their ticks stay.

@@ -23,7 +23,9 @@ INT_PTR RunSetupDialog(const SetupEnvironment& environment);
 INT_PTR RunDoneDialog(const SetupEnvironment& environment);
 
 // /setup /quiet: what OK does with the stored options (or the defaults),
-// without any dialog. False when the uninstall entry could not be written.
+// without any dialog. False when anything of it could not be written or
+// made: the uninstall entry, an option, a registration, an owner record, a
+// link or a template.
 bool ApplyStoredOptions(char* groupFolder);
 
 // Applies every option, in this order: application path, shell extension,

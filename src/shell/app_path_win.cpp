@@ -13,6 +13,7 @@
 #include "support/text.h"
 #include "support/program_path.h"
 #include "support/list_source.h"
+#include "support/shortfall.h"
 #include "support/uninstall_list.h"
 
 namespace {
@@ -55,7 +56,10 @@ DWORD ListedKilobytes(const char* programPath) {
 
 void RegisterAppPathFor(const char* programPath) {
   char mainProgram[config::kPathSize];
-  if (!ComposeSiblingPath(programPath, KVX_MAIN_PROGRAM, mainProgram, sizeof(mainProgram))) return;
+  if (!ComposeSiblingPath(programPath, KVX_MAIN_PROGRAM, mainProgram, sizeof(mainProgram))) {
+    shortfall::Count();
+    return;
+  }
   // A path, not a command line: the shell reads it unquoted.
   SetRegString(HKEY_LOCAL_MACHINE, kAppPathKey, "", mainProgram);
   char folder[config::kPathSize];
@@ -78,11 +82,15 @@ bool RegisterUninstallerFor(const char* programPath) {
   // never shows a window and tells how it ended in its exit code.
   if (AppendWhole(command, sizeof(command), " /quiet")) {
     SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString", command);
+  } else {
+    shortfall::Count();
   }
   // What the list of installed programs shows beside the name.
   char icon[config::kPathSize];
   if (ComposeSiblingPath(programPath, KVX_MAIN_PROGRAM ",0", icon, sizeof(icon))) {
     SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon", icon);
+  } else {
+    shortfall::Count();
   }
   SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "Publisher", KVX_PUBLISHER);
   SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", KVX_VERSION_TEXT);

@@ -6,7 +6,10 @@
 #include "shell/setup_options.h"
 
 // Takes over every extension of a ticked group and gives back every other one
-// the product owns. Sends no shell notification; the callers do.
+// the product owns. An extension whose previous owner cannot be recorded (and
+// read back) is left to it, and a new-file template that cannot be written is
+// not registered; both are counted in the job's shortfall, as is every write
+// or removal the registry refuses. Sends no shell notification; the callers do.
 void SetAssociations(const SetupOptions& options);
 
 // One extension with its leading dot. `shellIntegration` switches the new-file

@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "registry/reg_path.h"
 #include "registry/registry.h"
 #include "shell/associations_groups.h"
 #include "support/config.h"
 #include "support/handles.h"
 #include "support/program_path.h"
+#include "support/shortfall.h"
 #include "support/system.h"
 #include "support/text.h"
 #include "support/product.h"
@@ -31,21 +34,27 @@ bool WantsTemplateFile() {
   return version.major > 4 || version.minor > 10;
 }
 
-// Writes the template beside the program unless a file is already there, and
-// yields its path; false when the path does not fit.
+// Writes the template beside the program unless a file is already there.
+// True, with its path, when a template file is there afterwards.
 bool PrepareTemplateFile(const char* name, const unsigned char* bytes, DWORD count, char* path,
                          int size) {
   if (!GetSiblingPath(name, path, size)) return false;
   // CREATE_NEW: an existing file, whatever it holds, is never rewritten.
   FileHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr));
-  // A short template would be kept for good, since an existing file is never
-  // rewritten: it goes, and the next setup tries again.
-  if (file.IsValid() && !WriteWhole(file.Get(), bytes, count)) {
-    file.Close();
-    DeleteFileA(path);
+  if (file.IsValid()) {
+    const bool written = WriteWhole(file.Get(), bytes, count);
+    if (file.Close() && written) return true;
+    // A short template would be kept for good, since an existing file is
+    // never rewritten: it goes, and the next setup tries again. Should it
+    // stay, it is still no template: the caller counts it either way.
+    (void)DeleteFileA(path);
+    return false;
   }
-  return true;
+  // Not made: only a file already there serves; a folder of that name, a
+  // full disk or a folder without rights leaves none.
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void RegisterTemplate(const char* newKey, bool ownFormat) {
@@ -54,17 +63,22 @@ void RegisterTemplate(const char* newKey, bool ownFormat) {
   DeleteRegKey(HKEY_CLASSES_ROOT, newKey);
   if (WantsTemplateFile()) {
     char path[config::kPathSize];
-    // The value is written even when the file could not be created.
+    // Without its file the entry would offer a new archive the shell cannot
+    // make: none is written, and the template counts as not made.
     if (PrepareTemplateFile(ownFormat ? "kvxnew.dat" : "zipnew.dat", bytes, count, path,
                             sizeof(path))) {
       SetRegString(HKEY_CLASSES_ROOT, newKey, kFileName, path);
+    } else {
+      shortfall::Count();
     }
   } else {
     SetRegBinary(HKEY_CLASSES_ROOT, newKey, "Data", bytes, count);
   }
 }
 
-void SaveOwner(const char* extension, const char* newKey, const char* savedKey) {
+// True only when the record is written and reads back as written: a record
+// the give-back cannot read would leave the extension with an empty owner.
+bool SaveOwner(const char* extension, const char* newKey, const char* savedKey) {
   char type[config::kRegTextSize];
   char content[config::kRegTextSize];
   char fileName[config::kPathSize];
@@ -74,17 +88,32 @@ void SaveOwner(const char* extension, const char* newKey, const char* savedKey) 
   GetRegString(HKEY_CLASSES_ROOT, newKey, kFileName, fileName, "", sizeof(fileName));
   const bool hasNullFile =
       GetRegString(HKEY_CLASSES_ROOT, newKey, kNullFile, nullFile, "", sizeof(nullFile));
-  SetRegDword(savedKey, "Exist", RegKeyExists(HKEY_CLASSES_ROOT, extension) ? 1 : 0);
-  SetRegString(savedKey, "Type", type);
-  SetRegString(savedKey, "Content", content);
-  SetRegString(savedKey, "ShellNew",
-               fileName[0] == '\0' && hasNullFile ? kNullFileMark : fileName);
+  const DWORD exist = RegKeyExists(HKEY_CLASSES_ROOT, extension) ? 1 : 0;
+  const char* shellNew = fileName[0] == '\0' && hasNullFile ? kNullFileMark : fileName;
+  if (!SetRegDword(savedKey, "Exist", exist) || !SetRegString(savedKey, "Type", type) ||
+      !SetRegString(savedKey, "Content", content) ||
+      !SetRegString(savedKey, "ShellNew", shellNew)) {
+    return false;
+  }
+  char stored[config::kPathSize];
+  return GetRegDword(savedKey, "Exist", ~exist) == exist &&
+         GetRegString(savedKey, "Type", stored, "", sizeof(stored)) &&
+         std::strcmp(stored, type) == 0 &&
+         GetRegString(savedKey, "Content", stored, "", sizeof(stored)) &&
+         std::strcmp(stored, content) == 0 &&
+         GetRegString(savedKey, "ShellNew", stored, "", sizeof(stored)) &&
+         std::strcmp(stored, shellNew) == 0;
 }
 
 void TakeOver(const char* extension, const char* newKey, const char* savedKey,
               bool shellIntegration, bool ownFormat, bool zip) {
-  // Saved once, at the first take-over: later setups keep that record.
-  if (!IsOwnedExtension(extension)) SaveOwner(extension, newKey, savedKey);
+  // Saved once, at the first take-over: later setups keep that record. An
+  // owner that could not be recorded could never be given back: its
+  // extension is left to it.
+  if (!IsOwnedExtension(extension) && !SaveOwner(extension, newKey, savedKey)) {
+    shortfall::Count();
+    return;
+  }
   SetRegString(HKEY_CLASSES_ROOT, extension, "", zip ? kZipClass : kOwnClass);
   DeleteRegValue(HKEY_CLASSES_ROOT, extension, kContentType);
   if (ownFormat) {

@@ -11,18 +11,25 @@
 #include "support/paths.h"
 #include "support/product.h"
 #include "support/program_path.h"
+#include "support/shortfall.h"
 #include "support/text.h"
 
 namespace {
 
+// A key that cannot be named is an entry not written, and counted.
 void WriteFileTypeClass(const char* className, UINT descriptionId, const char* command,
                         const char* icon) {
   SetRegString(HKEY_CLASSES_ROOT, className, "", GetLocalString(descriptionId));
   char key[config::kRegPathSize];
   if (ComposeRegKey(key, sizeof(key), className, "\\shell\\open\\command")) {
     SetRegString(HKEY_CLASSES_ROOT, key, "", command);
+  } else {
+    shortfall::Count();
   }
-  if (!ComposeRegKey(key, sizeof(key), className, "\\DefaultIcon")) return;
+  if (!ComposeRegKey(key, sizeof(key), className, "\\DefaultIcon")) {
+    shortfall::Count();
+    return;
+  }
   // An icon chosen earlier, by us or by the user, stays.
   char current[config::kPathSize];
   GetRegString(HKEY_CLASSES_ROOT, key, "", current, "", sizeof(current));
@@ -35,7 +42,10 @@ void RegisterFileTypes() {
   // Without the whole path no command is written: a bare name would be
   // resolved through the search path.
   char program[config::kPathSize];
-  if (!GetSiblingPath(KVX_MAIN_PROGRAM, program, sizeof(program))) return;
+  if (!GetSiblingPath(KVX_MAIN_PROGRAM, program, sizeof(program))) {
+    shortfall::Count();
+    return;
+  }
 
   // The program path is at most 1023 bytes; its additions fit the 32 spare.
   char command[config::kCommandSize];
@@ -47,6 +57,7 @@ void RegisterFileTypes() {
       !AppendWhole(archiveIcon, sizeof(archiveIcon), ",0") ||
       !CopyText(volumeIcon, sizeof(volumeIcon), program) ||
       !AppendWhole(volumeIcon, sizeof(volumeIcon), ",1")) {
+    shortfall::Count();
     return;
   }
 
@@ -54,7 +65,7 @@ void RegisterFileTypes() {
   WriteFileTypeClass(KVX_ZIP_CLASS, IDS_ZIP_TYPE, command, archiveIcon);
   SetRegString(HKEY_CLASSES_ROOT, ".rev", "", KVX_RECOVERY_CLASS);
   WriteFileTypeClass(KVX_RECOVERY_CLASS, IDS_RECOVERY_TYPE, command, volumeIcon);
-  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);  // returns nothing
 }
 
 void UnregisterFileTypes() {

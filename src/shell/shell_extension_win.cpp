@@ -9,6 +9,7 @@
 #include "support/file.h"
 #include "support/text.h"
 #include "support/program_path.h"
+#include "support/shortfall.h"
 #include "support/system.h"
 #include "support/product.h"
 
@@ -40,11 +41,15 @@ const char* const kSharedHandlerKeys[] = {
 };
 const char kApprovedKey[] = KVX_APPROVED_KEY;
 
-// The CLSID entries, only for a module file that is really there.
+// The CLSID entries, only for a module file that is really there; a module
+// not shipped is no failure.
 void WriteClassKeys(const char* moduleName, const char* classKey, const char* serverKey,
                     REGSAM view) {
   char module[config::kPathSize];
-  if (!GetSiblingPath(moduleName, module, sizeof(module))) return;
+  if (!GetSiblingPath(moduleName, module, sizeof(module))) {
+    shortfall::Count();
+    return;
+  }
   if (!PathExists(module)) return;
   SetRegString(HKEY_CLASSES_ROOT, classKey, "", KVX_CLASS_NAME, view);
   SetRegString(HKEY_CLASSES_ROOT, serverKey, "", module, view);
@@ -63,10 +68,17 @@ void RegisterShellModule(bool enable, const char* moduleName, const char* classI
   char key[config::kRegPathSize];
 
   if (enable) {
-    if (classKeysFit) WriteClassKeys(moduleName, classKey, serverKey, view);
+    // A key that cannot be named is an entry not written.
+    if (classKeysFit) {
+      WriteClassKeys(moduleName, classKey, serverKey, view);
+    } else {
+      shortfall::Count();
+    }
     for (const char* prefix : kOwnHandlerKeys) {
       if (ComposeRegKey(key, sizeof(key), prefix, classId)) {
         SetRegString(HKEY_CLASSES_ROOT, key, "", "");
+      } else {
+        shortfall::Count();
       }
     }
     for (const char* fixed : kDropHandlerKeys) SetRegString(HKEY_CLASSES_ROOT, fixed, "", classId);

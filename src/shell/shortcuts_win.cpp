@@ -16,6 +16,7 @@
 #include "support/paths.h"
 #include "support/program_path.h"
 #include "support/product.h"
+#include "support/shortfall.h"
 
 namespace {
 
@@ -46,15 +47,17 @@ bool GetSpecialFolder(int id, char* path, int size) {
     }
     allocator->Free(list);
   }
-  allocator->Release();
+  (void)allocator->Release();  // a reference count, not an outcome
   if (!found) path[0] = '\0';
   return found;
 }
 
 // Creates the group folder and its links; each link is tried even when the
-// folder could not be created.
+// folder could not be created. A link that cannot be made is counted.
 void MakeGroup(const char* folder, const char* program, const GroupLink* links) {
-  CreateDirectoryA(folder, nullptr);
+  // One already there serves as well; one that cannot be made shows in the
+  // links that cannot be saved into it.
+  (void)CreateDirectoryA(folder, nullptr);
   for (int i = 0; i < kGroupLinkCount; ++i) {
     // Link names come from translations anyone who can write the folder may
     // change: one that would leave the group, or write a stream, is skipped.
@@ -62,23 +65,42 @@ void MakeGroup(const char* folder, const char* program, const GroupLink* links) 
     if (links[i].target[0] == '\0' || !IsUsableLinkName(links[i].name)) continue;
     char target[config::kPathSize];
     char link[config::kPathSize];
-    if (!ComposeSiblingPath(program, links[i].target, target, sizeof(target))) continue;
-    if (!ComposeChildPath(folder, links[i].name, link, sizeof(link))) continue;
-    if (!AppendWhole(link, sizeof(link), kLinkSuffix)) continue;
-    CreateShortcut(target, link, GetLocalString(IDS_LINK_DESCRIPTION));
+    if (!ComposeSiblingPath(program, links[i].target, target, sizeof(target)) ||
+        !ComposeChildPath(folder, links[i].name, link, sizeof(link)) ||
+        !AppendWhole(link, sizeof(link), kLinkSuffix) ||
+        !CreateShortcut(target, link, GetLocalString(IDS_LINK_DESCRIPTION))) {
+      shortfall::Count();
+    }
   }
 }
 
 // Deletes one of our links, a read-only one too, as list entries are; only a
 // file: a folder of that name is not ours. A link (reparse point) in its
-// place is deleted itself, its target's attributes left alone.
+// place is deleted itself, its target's attributes left alone. One that
+// stays is counted.
 void DeleteOwnLink(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
   if ((attributes & FILE_ATTRIBUTE_READONLY) && !IsLink(attributes)) {
-    SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+    // Should the attribute stay, the deletion below fails and says so.
+    (void)SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
   }
-  DeleteFileA(path);
+  if (!DeleteFileA(path) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+    shortfall::Count();
+  }
+}
+
+// A folder that is neither missing, nor a file, nor a link or junction.
+bool IsRealFolder(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !IsLink(attributes);
+}
+
+// Deletes a program group; one that stays is counted. A file or link of its
+// name is not ours and stays uncounted.
+void DeleteGroup(const char* folder) {
+  if (!DeleteFolderTree(folder) && IsRealFolder(folder)) shortfall::Count();
 }
 
 }  // namespace
@@ -102,17 +124,18 @@ bool CreateShortcut(const char* target, const char* linkPath, const char* descri
   if (FAILED(link->SetPath(target)) ||
       link->GetPath(taken, sizeof(taken), nullptr, SLGP_RAWPATH) != S_OK ||
       lstrcmpiA(taken, target) != 0) {
-    link->Release();
+    (void)link->Release();  // a reference count, not an outcome
     return false;
   }
-  if (description != nullptr) link->SetDescription(description);
+  // A link without its description still opens the program.
+  if (description != nullptr) (void)link->SetDescription(description);
   bool saved = false;
   IPersistFile* file = nullptr;
   if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
     saved = SUCCEEDED(file->Save(widePath, TRUE));
-    file->Release();
+    (void)file->Release();  // as above
   }
-  link->Release();
+  (void)link->Release();  // as above
   return saved;
 }
 
@@ -125,10 +148,7 @@ bool DeleteFolderTree(const char* folder) {
   if (!IsFullPath(folder) || *NamePosition(folder) == '\0') return false;
   // Only a real folder: a file of the group's name is the user's, and what a
   // link or junction leads to is somebody else's.
-  const DWORD attributes = GetFileAttributesA(folder);
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      IsLink(attributes))
-    return false;
+  if (!IsRealFolder(folder)) return false;
   char list[config::kPathListSize];
   if (!CopyText(list, config::kPathSize, folder)) return false;
   list[std::strlen(list) + 1] = '\0';
@@ -150,24 +170,35 @@ void SetShortcuts(const SetupOptions& options, char* groupFolder) {
   char mainTarget[config::kPathSize];
   const bool canCreate = ComposeSiblingPath(program, kMainProgram, mainTarget, sizeof(mainTarget));
 
+  // A link asked for that is not made, in a place the shell cannot name
+  // too, is counted; so is one meant to go that stays.
   char folder[config::kPathSize];
   char path[config::kPathSize];
+  const bool desktopOn = options.flags[setup_option::kDesktopLink] != 0;
   if (GetDesktopFolder(folder, sizeof(folder)) &&
       ComposeChildPath(folder, kLinkName, path, sizeof(path))) {
-    if (!options.flags[setup_option::kDesktopLink]) {
+    if (!desktopOn) {
       DeleteOwnLink(path);
-    } else if (canCreate && !PathExists(path)) {
+    } else if (!PathExists(path) &&
+               !(canCreate && CreateShortcut(mainTarget, path,
+                                             GetLocalString(IDS_LINK_DESCRIPTION)))) {
       // The user's own desktop link, wherever it points, is left alone.
-      CreateShortcut(mainTarget, path, GetLocalString(IDS_LINK_DESCRIPTION));
+      shortfall::Count();
     }
+  } else if (desktopOn) {
+    shortfall::Count();
   }
+  const bool startMenuOn = options.flags[setup_option::kStartMenuLink] != 0;
   if (GetSpecialFolder(CSIDL_STARTMENU, folder, sizeof(folder)) &&
       ComposeChildPath(folder, kLinkName, path, sizeof(path))) {
-    if (!options.flags[setup_option::kStartMenuLink]) {
+    if (!startMenuOn) {
       DeleteOwnLink(path);
-    } else if (canCreate) {
-      CreateShortcut(mainTarget, path, GetLocalString(IDS_LINK_DESCRIPTION));
+    } else if (!(canCreate &&
+                 CreateShortcut(mainTarget, path, GetLocalString(IDS_LINK_DESCRIPTION)))) {
+      shortfall::Count();
     }
+  } else if (startMenuOn) {
+    shortfall::Count();
   }
 
   // Copied: the descriptions fetched later reuse the rotating string buffers.
@@ -181,19 +212,30 @@ void SetShortcuts(const SetupOptions& options, char* groupFolder) {
 
   if (GetSpecialFolder(CSIDL_PROGRAMS, folder, sizeof(folder)) &&
       ComposeChildPath(folder, kGroupName, path, sizeof(path))) {
-    if (groupOn) {
-      if (groupFolder != nullptr) CopyText(groupFolder, config::kPathSize, path);
-      if (canCreate) MakeGroup(path, program, links);
+    if (!groupOn) {
+      DeleteGroup(path);
     } else {
-      DeleteFolderTree(path);
+      if (groupFolder != nullptr) CopyText(groupFolder, config::kPathSize, path);
+      if (canCreate) {
+        MakeGroup(path, program, links);
+      } else {
+        shortfall::Count();
+      }
     }
+  } else if (groupOn) {
+    shortfall::Count();
   }
-  if (NtMajorVersion() != 0 && GetSpecialFolder(CSIDL_COMMON_PROGRAMS, folder, sizeof(folder)) &&
+  if (NtMajorVersion() == 0) return;
+  if (GetSpecialFolder(CSIDL_COMMON_PROGRAMS, folder, sizeof(folder)) &&
       ComposeChildPath(folder, kGroupName, path, sizeof(path))) {
     if (!groupOn) {
-      DeleteFolderTree(path);
+      DeleteGroup(path);
     } else if (canCreate) {
       MakeGroup(path, program, links);
+    } else {
+      shortfall::Count();
     }
+  } else if (groupOn) {
+    shortfall::Count();
   }
 }

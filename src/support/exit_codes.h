@@ -11,10 +11,12 @@ constexpr int kDone = 0;
 // Uninstall: Uninstall.lst is missing or cannot be read; nothing changed.
 constexpr int kListUnreadable = 1;
 // Uninstall done, but files are left that must be deleted by hand, the
-// program itself among them when its removal script could not be started.
+// program itself among them when its removal script could not be started,
+// or a registration stayed or an association could not be given back.
 constexpr int kLeftBehind = 2;
-// Setup could not apply its options: the uninstall entry could not be
-// written (no rights), so the installation could not be removed later.
+// Setup could not apply all its options: the uninstall entry, an option, a
+// registration, a previous owner's record (its extension is then left to
+// it), a link or a template could not be written or made.
 constexpr int kSetupIncomplete = 3;
 // Nothing done: the program lies in a drive root, its path is longer than
 // the system's file functions take, or (uninstall) its folder cannot be

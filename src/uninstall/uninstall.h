@@ -16,7 +16,7 @@ enum class UninstallEnd {
   kFolderNotEntered,  // the folder cannot be made the current one; nothing changed
   kListUnreadable,  // Uninstall.lst cannot be opened; nothing changed
   kRestartNeeded,   // done, files in use go at the next restart
-  kLeftBehind,      // done, but files are left for deletion by hand
+  kLeftBehind,      // done, but files are left for deletion by hand, or registrations stay
 };
 
 // The whole job on the running program's folder: confirmation (only in
@@ -40,8 +40,9 @@ typedef bool (*RandomSource)(unsigned char* bytes, unsigned long count);
 void SetScriptRandomSource(RandomSource source);
 
 // Gives back what setup registered: associations, shell extension, shortcuts,
-// file types, uninstall entry, application path, settings key.
-void RemoveSystemIntegration();
+// file types, uninstall entry, application path, settings key. False when
+// anything of it stays or could not be given back.
+bool RemoveSystemIntegration();
 
 // The message that asks the user to delete `path`, a file the uninstall
 // left behind, by hand: the program itself (the script's /warning) or a

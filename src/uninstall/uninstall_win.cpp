@@ -125,7 +125,7 @@ UninstallEnd RunUninstall(UninstallMode mode) {
     return UninstallEnd::kListUnreadable;
   }
 
-  RemoveSystemIntegration();
+  const bool integrationRemoved = RemoveSystemIntegration();
   KeepEndTexts();
   g_extResource.Unload();
   DeleteOwnFile(KVX_HELP_INDEX, run, true);
@@ -158,7 +158,8 @@ UninstallEnd RunUninstall(UninstallMode mode) {
   }
   // Files left for the user outweigh a restart: a restart alone would not
   // remove them.
-  if (run.leftBehind[0] != '\0' || !scriptStarted) return UninstallEnd::kLeftBehind;
+  if (run.leftBehind[0] != '\0' || !scriptStarted || !integrationRemoved)
+    return UninstallEnd::kLeftBehind;
   if (run.restartNeeded) return UninstallEnd::kRestartNeeded;
   return UninstallEnd::kDone;
 }

@@ -119,6 +119,25 @@ class SavedValue {
   StoredValue value_;
 };
 
+// While this lives, a key (made when missing, and then left for the caller's
+// restorer) has an access list that denies everyone `denied` and allows the
+// rest, as a system's administrator may set it; then its own list again.
+// Wine checks the list when a key is opened (a deletion it does not check).
+class DenyingKey {
+ public:
+  DenyingKey(HKEY root, const std::string& path, REGSAM denied, REGSAM view = 0);
+  ~DenyingKey();
+  DenyingKey(const DenyingKey&) = delete;
+  DenyingKey& operator=(const DenyingKey&) = delete;
+  // True when the list is in place and refuses an opening for `denied`.
+  bool Ready() const { return ready_; }
+
+ private:
+  HKEY key_ = nullptr;           // held with the rights to read and set the list
+  std::vector<char> original_;  // the key's own list, self-relative
+  bool ready_ = false;
+};
+
 // Points this process's HKEY_CURRENT_USER at a private scratch key, so the
 // product settings key of a test cannot meet another test program's, and
 // names it to driver runs (DriverUserRoot). The scratch key is deleted at the

@@ -284,6 +284,46 @@ SavedValue::~SavedValue() {
   ancestors_.RemoveIfEmpty();
 }
 
+DenyingKey::DenyingKey(HKEY root, const std::string& path, REGSAM denied, REGSAM view) {
+  if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, READ_CONTROL | WRITE_DAC | view, nullptr,
+                      &key_, nullptr) != ERROR_SUCCESS) {
+    key_ = nullptr;
+    return;
+  }
+  DWORD size = 0;
+  RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
+  original_.resize(size);
+  if (size == 0 || RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, original_.data(), &size) !=
+                       ERROR_SUCCESS) {
+    original_.clear();
+    return;
+  }
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
+    return;
+  alignas(DWORD) char listBytes[256];
+  PACL list = reinterpret_cast<PACL>(listBytes);
+  SECURITY_DESCRIPTOR descriptor;
+  const bool made = InitializeAcl(list, sizeof(listBytes), ACL_REVISION) &&
+                    AddAccessDeniedAce(list, ACL_REVISION, denied, everyone) &&
+                    AddAccessAllowedAce(list, ACL_REVISION, KEY_ALL_ACCESS, everyone) &&
+                    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+                    SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE);
+  if (made && RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS) {
+    HKEY probe = nullptr;
+    ready_ = RegOpenKeyExA(root, path.c_str(), 0, denied | view, &probe) == ERROR_ACCESS_DENIED;
+    if (probe != nullptr) RegCloseKey(probe);
+  }
+  FreeSid(everyone);
+}
+
+DenyingKey::~DenyingKey() {
+  if (key_ == nullptr) return;
+  if (!original_.empty()) RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, original_.data());
+  RegCloseKey(key_);
+}
+
 ScratchUserRoot::ScratchUserRoot(const std::string& name)
     : path_(std::string(kUserRootsKey) + "\\" + name + "-" +
             std::to_string(GetCurrentProcessId())) {

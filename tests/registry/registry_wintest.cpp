@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "common/registry_helpers.h"
@@ -13,6 +14,7 @@
 #include "common/wine_helpers.h"
 #include "registry/registry.h"
 #include "support/config.h"
+#include "support/shortfall.h"
 #include "support/system.h"
 #include "support/product.h"
 
@@ -247,6 +249,61 @@ TEST_F(Registry, DeleteRegKeyIfEmptyKeepsKeysThatHoldAnything) {
   EXPECT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Default"));
   EXPECT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Sub\\Child"));
   EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Empty"));
+}
+
+// What a job could not do is counted: a refused write, a key or value that
+// stays. What was not there to remove is no failure, nor a key kept on
+// purpose.
+TEST_F(Registry, ARefusedWriteOrARemovalThatStaysIsCountedAMissingOneIsNot) {
+  WriteRawString(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Locked", "v", "x");
+  WriteRawString(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Parent\\Child", "", "c");
+  WriteRawString(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Full", "v", "x");
+  WriteRawString(HKEY_CLASSES_ROOT, "KvxRegistryTest\\B\\" + std::string(200, 'm'), "", "x");
+  const DenyingKey locked(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Locked", KEY_SET_VALUE);
+  ASSERT_TRUE(locked.Ready());
+  const std::string tooLong = std::string(kClassKey) + "\\" + PathOfLength(237);
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    int counted;
+  } cases[] = {
+      {"a write",
+       [] { EXPECT_TRUE(SetRegString(HKEY_CLASSES_ROOT, "KvxRegistryTest\\New", "v", "x")); }, 0},
+      {"a write the key refuses",
+       [] {
+         EXPECT_FALSE(SetRegString(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Locked", "w", "x"));
+       },
+       1},
+      {"a number the key refuses",
+       [] { EXPECT_FALSE(SetRegDword(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Locked", "w", 1)); }, 1},
+      {"a path too long to write",
+       [&] { EXPECT_FALSE(SetRegString(HKEY_CLASSES_ROOT, tooLong.c_str(), "w", "x")); }, 1},
+      {"a value the key keeps",
+       [] { DeleteRegValue(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Locked", "v"); }, 1},
+      {"a missing value in a key that refuses changes",
+       [] { DeleteRegValue(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Locked", "none"); }, 0},
+      {"a value in a missing key",
+       [] { DeleteRegValue(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Missing", "v"); }, 0},
+      {"a key with a subkey",
+       [] { DeleteRegKey(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Parent"); }, 1},
+      {"a missing key", [] { DeleteRegKey(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Missing"); }, 0},
+      {"a missing tree", [] { DeleteRegTree(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Missing"); }, 0},
+      {"a tree with a name too long to walk",
+       [] { DeleteRegTree(HKEY_CLASSES_ROOT, "KvxRegistryTest\\B"); }, 1},
+      {"a key kept for its values",
+       [] { DeleteRegKeyIfEmpty(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Full"); }, 0},
+      {"a missing key only if empty",
+       [] { DeleteRegKeyIfEmpty(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Missing"); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = shortfall::Read();
+    c.act();
+    EXPECT_EQ(c.counted, shortfall::Read() - before);
+  }
+  EXPECT_TRUE(ReadRaw(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Locked", "v").present);
+  EXPECT_FALSE(ReadRaw(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Locked", "w").present);
+  EXPECT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, "KvxRegistryTest\\Parent"));
 }
 
 // Builds `depth` levels with `width` keys each below `path` (raw calls).

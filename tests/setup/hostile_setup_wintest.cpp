@@ -33,6 +33,25 @@ DWORD ReadAsDword(const std::string& bytes, DWORD defaultValue) {
   return value;
 }
 
+struct Planted {
+  DWORD type;
+  std::string bytes;
+};
+
+// What the program makes of a stored option: a text (REG_SZ, REG_EXPAND_SZ,
+// REG_MULTI_SZ) of exactly the digit 0 or 1, with or without its terminator,
+// as that number, any other text as missing (the default); any other type as
+// its bytes.
+DWORD ReadAsOption(const Planted& planted, DWORD defaultValue) {
+  if (planted.type == REG_SZ || planted.type == REG_EXPAND_SZ || planted.type == REG_MULTI_SZ) {
+    const std::string& b = planted.bytes;
+    if (b == "0" || b == std::string("0\0", 2)) return 0;
+    if (b == "1" || b == std::string("1\0", 2)) return 1;
+    return defaultValue;
+  }
+  return ReadAsDword(planted.bytes, defaultValue);
+}
+
 // What the program makes of a stored text, whatever its type, read into
 // `size` bytes: the bytes up to the first NUL, or "" (the default) when they
 // do not fit with a terminator.
@@ -46,11 +65,6 @@ std::string Bytes(std::initializer_list<unsigned char> list) {
 }
 std::string Text(const std::string& text) { return text + std::string(1, '\0'); }
 
-struct Planted {
-  DWORD type;
-  std::string bytes;
-};
-
 class HostileSetup : public SetupProgramFixture {
  protected:
   static std::string Settings(const std::string& key) {
@@ -62,8 +76,9 @@ class HostileSetup : public SetupProgramFixture {
 };
 
 // Every option read by the silent setup holds a value of the wrong type or
-// size. Each decides its own flag by its bytes; the setup acts on that flag
-// and stores it back as the DWORD 0 or 1 (the ISO choice is never stored).
+// size. Each decides its own flag by its bytes, or a text by being the digit
+// 0 or 1; the setup acts on that flag and stores it back as the DWORD 0 or 1
+// (the ISO choice is never stored).
 TEST_F(HostileSetup, OptionsOfTheWrongTypeAreReadAsTheirBytes) {
   const Planted groups[] = {
       {REG_SZ, Text("")},                           // .kvx
@@ -79,7 +94,7 @@ TEST_F(HostileSetup, OptionsOfTheWrongTypeAreReadAsTheirBytes) {
       {REG_QWORD, std::string(8, '\0')},            // .bz2: too long, the default
       {REG_NONE, ""},                               // .jar
       {REG_BINARY, Bytes({0})},                     // .iso
-      {REG_SZ, Text("0")},                          // .z: the character 0 is no zero
+      {REG_SZ, Text("0")},                          // .z: the text 0 is zero
   };
   struct Named {
     const char* key;
@@ -106,7 +121,7 @@ TEST_F(HostileSetup, OptionsOfTheWrongTypeAreReadAsTheirBytes) {
   for (size_t group = 0; group < kGroups.size(); ++group) {
     const std::string& extension = kGroups[group][0];
     SCOPED_TRACE(extension);
-    const bool on = ReadAsDword(groups[group].bytes, 1) != 0;
+    const bool on = ReadAsOption(groups[group], 1) != 0;
     ExpectText(HKEY_CLASSES_ROOT, extension, "",
                on ? (group == 1 ? "Kelvox.ZIP" : "Kelvox") : "<missing>");
     if (static_cast<int>(group) == kIsoGroup) {
@@ -119,7 +134,7 @@ TEST_F(HostileSetup, OptionsOfTheWrongTypeAreReadAsTheirBytes) {
   }
   std::vector<bool> flags;
   for (const Named& row : named) {
-    flags.push_back(ReadAsDword(row.planted.bytes, row.defaultValue) != 0);
+    flags.push_back(ReadAsOption(row.planted, row.defaultValue) != 0);
     ExpectDword(row.key, row.value, flags.back() ? 1 : 0);
   }
   EXPECT_EQ(flags[0], Exists(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Kelvox.lnk"));
@@ -167,7 +182,8 @@ bool WaitUntilClosed(HWND window) {
 
 // The context menu items dialog of the real program, opened from the setup
 // dialog, with every item stored as a value of the wrong type or size: each
-// box shows its value's bytes, and OK stores them back as DWORDs.
+// box shows its value's bytes (a text: the digit it is, or else the
+// default), and OK stores them back as DWORDs.
 TEST_F(HostileSetup, MenuItemsOfTheWrongTypeShowTheirBytes) {
   struct Item {
     int box;
@@ -201,7 +217,7 @@ TEST_F(HostileSetup, MenuItemsOfTheWrongTypeShowTheirBytes) {
   std::vector<bool> ticks;
   for (const Item& item : items) {
     SCOPED_TRACE(item.value);
-    ticks.push_back(ReadAsDword(item.planted.bytes, item.defaultValue) != 0);
+    ticks.push_back(ReadAsOption(item.planted, item.defaultValue) != 0);
     EXPECT_EQ(ticks.back() ? BST_CHECKED : BST_UNCHECKED, IsDlgButtonChecked(dialog, item.box));
   }
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);

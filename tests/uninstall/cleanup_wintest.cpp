@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/exit_codes.h"
 #include "common/registry_helpers.h"
 #include "common/setup_registry.h"
 #include "common/wine_helpers.h"
@@ -87,6 +89,18 @@ class Cleanup : public ::testing::Test {
     EXPECT_FALSE(Exists(installation / "Uninstall.lst")) << "the job did not run";
   }
 
+  // What the setup dialog's OK does, with every option on.
+  static void SetUpEverything() {
+    SetupOptions options;
+    std::memset(&options, 1, sizeof(options));
+    for (int i = setup_option::kExtensionGroupCount; i < setup_option::kDesktopLink; ++i) {
+      options.flags[i] = 0;
+    }
+    char groupFolder[1024] = "";
+    ApplySetupOptions(options, groupFolder);
+    RegisterUninstaller();
+  }
+
   NoMenuBuilder noMenuBuilder_;
   std::unique_ptr<SavedSetupRegistry> registry_;
   std::vector<std::unique_ptr<SavedPath>> files_;
@@ -100,15 +114,7 @@ TEST_F(Cleanup, GivesBackEverythingSetupDidAndASecondRunChangesNothing) {
   WriteRawString(HKEY_CLASSES_ROOT, ".cab", "", "CabFolder");
   const std::string before = ExportAll();
 
-  SetupOptions options;
-  std::memset(&options, 1, sizeof(options));
-  for (int i = setup_option::kExtensionGroupCount; i < setup_option::kDesktopLink; ++i) {
-    options.flags[i] = 0;
-  }
-  // What the setup dialog's OK does.
-  char groupFolder[1024] = "";
-  ApplySetupOptions(options, groupFolder);
-  RegisterUninstaller();
+  SetUpEverything();
   // The setup really happened.
   ASSERT_EQ("Kelvox.ZIP", std::string(ReadRaw(HKEY_CLASSES_ROOT, ".zip", "").bytes.c_str()));
   ASSERT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, "Kelvox\\shell\\open\\command"));
@@ -137,6 +143,43 @@ TEST_F(Cleanup, LeavesARecoveryExtensionAnotherProgramTookOver) {
   UninstallSilently("cleanup-rev");
   EXPECT_EQ(rev, Export(HKEY_CLASSES_ROOT, ".rev"));
   EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, "Kelvox.REV")) << "our own class still goes";
+}
+
+// What the system keeps despite the uninstall, as a package manager sees it.
+TEST_F(Cleanup, QuietUninstallEndsLeftBehindWhenARegistrationStays) {
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<DenyingKey>()> refuse;
+    int exitCode;
+  } cases[] = {
+      {"nothing refused", [] { return std::unique_ptr<DenyingKey>(); }, exit_code::kDone},
+      {"an association cannot be given back",
+       [] { return std::make_unique<DenyingKey>(HKEY_CLASSES_ROOT, ".zip", KEY_SET_VALUE); },
+       exit_code::kLeftBehind},
+      {"the uninstall entry cannot be deleted",
+       [] {
+         // A key of another program's below it: the entry can no longer go.
+         WriteRawString(HKEY_LOCAL_MACHINE, std::string(KVX_UNINSTALL_KEY) + "\\Other", "", "x");
+         return std::unique_ptr<DenyingKey>();
+       },
+       exit_code::kLeftBehind},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SavedSetupRegistry registry;
+    WriteRawString(HKEY_CLASSES_ROOT, ".zip", "", "OtherZip");
+    SetUpEverything();
+    ASSERT_EQ("Kelvox.ZIP", ReadText(HKEY_CLASSES_ROOT, ".zip", ""));
+    const std::unique_ptr<DenyingKey> refusal = c.refuse();
+    if (refusal) EXPECT_TRUE(refusal->Ready());
+    Installation installation("cleanup-quiet", false);
+    installation.WriteList("");
+    EXPECT_EQ(c.exitCode, installation.Run(" /quiet"));
+    EXPECT_FALSE(Exists(installation / "Uninstall.lst")) << "the job did not run";
+    // Everything else was still given back.
+    EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, "Kelvox.REV"));
+    EXPECT_FALSE(RawKeyExists(HKEY_LOCAL_MACHINE, kAppPathKey));
+  }
 }
 
 }  // namespace
