@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "setup/setup_program_support.h"
 
 using namespace setup_program_testing;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "common/registry_helpers.h"
 #include "common/setup_registry.h"
 #include "common/wine_helpers.h"
