@@ -18,8 +18,10 @@
 #define IDS_JOB_RUNNING 5115
 #define IDS_UNUSABLE_PLACE 5116
 #define IDS_FOLDER_NOT_ENTERED 5117
+#define IDS_REGISTRATION_LEFT 5118
+#define IDS_SETUP_INCOMPLETE 5119
 /* The last string id: every module carries each id up to it. */
-#define IDS_LAST_STRING IDS_FOLDER_NOT_ENTERED
+#define IDS_LAST_STRING IDS_SETUP_INCOMPLETE
 
 /* Dialog templates are named by string (SETUPDLG, CONTEXTITEMS, DONEDLG), so
    those names must stay undefined here. Control ids are per dialog: the same

@@ -10,6 +10,7 @@
 #include "shell/file_types.h"
 #include "shell/shell_extension.h"
 #include "shell/shortcuts.h"
+#include "support/config.h"
 #include "support/shortfall.h"
 
 namespace {
@@ -35,8 +36,14 @@ bool ConfirmOptions(const SetupOptions& options, char* groupFolder) {
 void ConfirmSetup(HWND dialog) {
   SetupOptions options = {};
   DialogToOptions(dialog, options);
-  // Without /quiet there is no exit code to tell it: the dialog ends as always.
-  (void)ConfirmOptions(options, EnvironmentOf(dialog).groupFolder);
+  // Without /quiet there is no exit code to tell it: the user is told, in
+  // /s too, and setup goes on to its end with what it could do.
+  if (!ConfirmOptions(options, EnvironmentOf(dialog).groupFolder)) {
+    char caption[config::kStringSize] = "";
+    (void)GetWindowTextA(dialog, caption, sizeof(caption));  // untitled, the box is too
+    MessageBoxA(dialog, GetLocalString(IDS_SETUP_INCOMPLETE), caption,
+                MB_ICONWARNING | MB_SETFOREGROUND);
+  }
   // Fails only for a window that is no dialog, which this one is.
   (void)EndDialog(dialog, 1);
 }

@@ -37,6 +37,7 @@ EndTexts g_endTexts[] = {
     {"KvxUninstallDone", IDS_UNINSTALL_DONE, ""},
     {"KvxUninstallDeleteByHand", IDS_DELETE_BY_HAND, ""},
     {"KvxUninstallRestart", IDS_RESTART_NEEDED, ""},
+    {"KvxUninstallRegistrationLeft", IDS_REGISTRATION_LEFT, ""},
 };
 bool g_endTextsKept = false;
 
@@ -141,6 +142,7 @@ UninstallEnd RunUninstall(UninstallMode mode) {
     if (run.restartNeeded)
       ShowUninstallBox(EndText(IDS_RESTART_NEEDED), MB_ICONINFORMATION);
     if (run.leftBehind[0] != '\0') ShowHandDeletionMessage(run.leftBehind);
+    if (!integrationRemoved) ShowUninstallBox(EndText(IDS_REGISTRATION_LEFT), MB_ICONWARNING);
   }
   // An installer may copy a new program into the folder as soon as this job
   // has ended, before the script has run: the script must remove this

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/exit_codes.h"
+#include "resources/resource_ids.h"
 #include "setup/setup_program_support.h"
 
 using namespace setup_program_testing;
@@ -135,6 +136,35 @@ TEST_F(SetupShortfall, QuietSetupEndsIncompleteWhenAnythingCouldNotBeWrittenOrMa
       EXPECT_EQ(c.exitCode, QuietSetup(installation));
     }
     c.check(installation);
+  }
+}
+
+// Without /quiet there is no exit code: the user is told, with /s too, in
+// the language module's words and the setup dialog's caption; setup then
+// ends as always. Nothing refused, nothing is said.
+TEST_F(SetupShortfall, SilentSetupTellsTheUserWhatItCouldNotDo) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "a refused write" : "nothing refused");
+    const SavedSetupRegistry registry;
+    std::vector<std::unique_ptr<SavedPath>> places;
+    for (const std::string& place : LinkPlaces()) {
+      places.push_back(std::make_unique<SavedPath>(place));
+    }
+    PlantPreviousOwners();
+    const ProductInstallation installation("setup-shortfall-silent", "", true);
+    const std::unique_ptr<DenyingKey> refusal =
+        refused ? Deny(HKEY_CLASSES_ROOT, ".cab", KEY_SET_VALUE) : nullptr;
+    const std::string module = installation / "kvxlng.dll";
+    StartedProcess run(Quoted(installation.Program()) + " /setup /s", installation.Folder());
+    ASSERT_TRUE(run.Started());
+    if (refused) {
+      const MessageBoxSeen box = CloseMessageBox(run.Id(), 60000);
+      ASSERT_TRUE(box.shown) << "setup fell short without a word";
+      EXPECT_EQ("Kelvox setup", box.caption);
+      EXPECT_EQ(ModuleString(module, IDS_SETUP_INCOMPLETE), box.text);
+    }
+    EXPECT_EQ(0, run.Finish(60000)) << "held up by a box";
+    EXPECT_EQ("Kelvox", ReadText(HKEY_CLASSES_ROOT, ".arj", "")) << "setup went on";
   }
 }
 

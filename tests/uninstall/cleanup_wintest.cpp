@@ -18,6 +18,7 @@
 #include "common/setup_registry.h"
 #include "common/wine_helpers.h"
 #include "common/wine_settings.h"
+#include "resources/resource_ids.h"
 #include "setup/setup_dialogs.h"
 #include "shell/setup_options.h"
 #include "shell/app_path.h"
@@ -145,7 +146,8 @@ TEST_F(Cleanup, LeavesARecoveryExtensionAnotherProgramTookOver) {
   EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, "Kelvox.REV")) << "our own class still goes";
 }
 
-// What the system keeps despite the uninstall, as a package manager sees it.
+// What the system keeps despite the uninstall, as a package manager sees it
+// (/quiet: the exit code) and as the user does (/s: a message, once).
 TEST_F(Cleanup, QuietUninstallEndsLeftBehindWhenARegistrationStays) {
   const struct {
     const char* name;
@@ -165,20 +167,34 @@ TEST_F(Cleanup, QuietUninstallEndsLeftBehindWhenARegistrationStays) {
        exit_code::kLeftBehind},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const SavedSetupRegistry registry;
-    WriteRawString(HKEY_CLASSES_ROOT, ".zip", "", "OtherZip");
-    SetUpEverything();
-    ASSERT_EQ("Kelvox.ZIP", ReadText(HKEY_CLASSES_ROOT, ".zip", ""));
-    const std::unique_ptr<DenyingKey> refusal = c.refuse();
-    if (refusal) EXPECT_TRUE(refusal->Ready());
-    Installation installation("cleanup-quiet", false);
-    installation.WriteList("");
-    EXPECT_EQ(c.exitCode, installation.Run(" /quiet"));
-    EXPECT_FALSE(Exists(installation / "Uninstall.lst")) << "the job did not run";
-    // Everything else was still given back.
-    EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, "Kelvox.REV"));
-    EXPECT_FALSE(RawKeyExists(HKEY_LOCAL_MACHINE, kAppPathKey));
+    for (const bool quiet : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (quiet ? ", /quiet" : ", /s"));
+      const SavedSetupRegistry registry;
+      WriteRawString(HKEY_CLASSES_ROOT, ".zip", "", "OtherZip");
+      SetUpEverything();
+      ASSERT_EQ("Kelvox.ZIP", ReadText(HKEY_CLASSES_ROOT, ".zip", ""));
+      const std::unique_ptr<DenyingKey> refusal = c.refuse();
+      if (refusal) EXPECT_TRUE(refusal->Ready());
+      Installation installation("cleanup-quiet", false);
+      installation.WriteList("");
+      if (quiet) {
+        EXPECT_EQ(c.exitCode, installation.Run(" /quiet"));
+      } else {
+        const auto run = installation.Start(" /s");
+        ASSERT_TRUE(run->Started());
+        if (c.exitCode != exit_code::kDone) {
+          const MessageBoxSeen box = CloseMessageBox(run->Id(), 60000);
+          ASSERT_TRUE(box.shown) << "the registration left without a word";
+          EXPECT_EQ(ModuleString(installation.Program(), IDS_CAPTION), box.caption);
+          EXPECT_EQ(ModuleString(installation.Program(), IDS_REGISTRATION_LEFT), box.text);
+        }
+        EXPECT_EQ(0, run->Finish(60000)) << "held up by a box";
+      }
+      EXPECT_FALSE(Exists(installation / "Uninstall.lst")) << "the job did not run";
+      // Everything else was still given back.
+      EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, "Kelvox.REV"));
+      EXPECT_FALSE(RawKeyExists(HKEY_LOCAL_MACHINE, kAppPathKey));
+    }
   }
 }
 
