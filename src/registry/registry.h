@@ -55,3 +55,6 @@ void DeleteRegTree(HKEY root, const char* path);
 void DeleteRegValue(HKEY root, const char* path, const char* name, REGSAM view = 0);
 // True when the key can be opened for querying values.
 bool RegKeyExists(HKEY root, const char* path, REGSAM view = 0);
+// True when the key is there but cannot be opened for querying values (an
+// access list refuses): what it holds cannot be known.
+bool RegKeyUnreadable(HKEY root, const char* path);

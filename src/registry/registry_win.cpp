@@ -268,3 +268,11 @@ bool RegKeyExists(HKEY root, const char* path, REGSAM view) {
   RegKey key;
   return RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE | view, key.Receive()) == ERROR_SUCCESS;
 }
+
+bool RegKeyUnreadable(HKEY root, const char* path) {
+  char mapped[config::kRegPathSize];
+  if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return false;
+  RegKey key;
+  const LONG opened = RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE, key.Receive());
+  return opened != ERROR_SUCCESS && opened != ERROR_FILE_NOT_FOUND;
+}

@@ -132,6 +132,10 @@ void TakeOver(const char* extension, const char* newKey, const char* savedKey,
 void GiveBack(const char* extension, const char* newKey, const char* savedKey, bool ownFormat) {
   // Somebody else owns it now: not ours to change.
   if (!IsOwnedExtension(extension)) return;
+  // A record that is there but cannot be read is given back as an empty
+  // one, like a missing record; the previous owner's association may be
+  // lost with it, and the job must not end as done.
+  if (RegKeyUnreadable(HKEY_CURRENT_USER, savedKey)) shortfall::Count();
   // A missing record counts as a key that existed with nothing in it.
   const bool existed = GetRegDword(savedKey, "Exist", 1) != 0;
   char type[config::kRegTextSize];

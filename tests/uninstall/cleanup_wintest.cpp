@@ -158,6 +158,12 @@ TEST_F(Cleanup, QuietUninstallEndsLeftBehindWhenARegistrationStays) {
       {"an association cannot be given back",
        [] { return std::make_unique<DenyingKey>(HKEY_CLASSES_ROOT, ".zip", KEY_SET_VALUE); },
        exit_code::kLeftBehind},
+      {"the previous owner's record cannot be read",
+       [] {
+         return std::make_unique<DenyingKey>(
+             HKEY_CURRENT_USER, std::string(KVX_SETTINGS_KEY) + "\\Setup\\.zip", KEY_QUERY_VALUE);
+       },
+       exit_code::kLeftBehind},
       {"the uninstall entry cannot be deleted",
        [] {
          // A key of another program's below it: the entry can no longer go.
