@@ -86,14 +86,15 @@ UninstallEnd RunUninstall(UninstallMode mode) {
   RemoveSystemIntegration();
   // Strings from here on come from the program itself, still translated.
   g_extResource.Unload();
-  DeleteOwnFile(KVX_HELP_INDEX, run, true);
-  DeleteOwnFile(KVX_HELP_SEARCH_INDEX, run, true);
+  // One that stays is run.leftBehind.
+  (void)DeleteOwnFile(KVX_HELP_INDEX, run);
+  (void)DeleteOwnFile(KVX_HELP_SEARCH_INDEX, run);
 
   FileSource source(list);
   ListLines lines(source);
   DeleteListedEntries(lines, run, kListName);
   list.CloseFile();
-  DeleteOwnFile(kListName, run, false);
+  (void)DeleteOwnFile(kListName, run);
 
   if (!quiet) {
     if (run.restartNeeded)
@@ -105,13 +106,17 @@ UninstallEnd RunUninstall(UninstallMode mode) {
   // program only. A running program can be renamed, so it steps aside.
   char aside[config::kPathSize];
   const bool movedAside = MoveProgramAside(program, aside, sizeof(aside));
+  const char* scripted = movedAside ? aside : program;
+  // The script's plain deletion leaves a read-only file.
+  const bool deletable = ClearReadOnly(scripted, run);
   const bool scriptStarted = WriteSelfRemovalScript(
-      movedAside ? aside : program, folder, quiet ? ScriptWarning::kNone : ScriptWarning::kWhenLeft);
-  // Left for the user to delete, it keeps the name the user knows.
+      scripted, folder, quiet ? ScriptWarning::kNone : ScriptWarning::kWhenLeft);
+  // Left for the user to delete, it keeps the name the user knows; should
+  // that fail, it is left all the same, and said so.
   if (!scriptStarted && movedAside) (void)MoveFileA(aside, program);
   // Files left for the user outweigh a restart: a restart alone would not
   // remove them.
-  if (run.leftBehind[0] != '\0' || !scriptStarted) return UninstallEnd::kLeftBehind;
-  if (run.restartNeeded) return UninstallEnd::kRestartNeeded;
+  if (run.leftBehind[0] != '\0' || !scriptStarted || !deletable) return UninstallEnd::kLeftBehind;
+  if (run.scheduled) return UninstallEnd::kRestartNeeded;
   return UninstallEnd::kDone;
 }
