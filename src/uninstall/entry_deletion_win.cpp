@@ -225,8 +225,8 @@ bool ClearReadOnly(const char* name, UninstallRun& run) {
     const DWORD attributes = GetFileAttributesA(name);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
       return true;
-    return SetFileAttributesA(name, (attributes & kSettableAttributes) & ~FILE_ATTRIBUTE_READONLY) !=
-           FALSE;
+    const DWORD cleared = (attributes & kSettableAttributes) & ~FILE_ATTRIBUTE_READONLY;
+    return SetFileAttributesA(name, cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL) != FALSE;
   }
   // The link itself, should it be one: its target is never changed.
   FileHandle file(CreateFileA(name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,

@@ -82,7 +82,8 @@ void ScheduleDeleteAtRestart(const char* name, DWORD attributes, UninstallRun& r
   const DWORD kept = attributes & kSettableAttributes;
   const DWORD bared =
       kept & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  const bool bare = bared == kept || SetFileAttributesA(name, bared != 0 ? bared : FILE_ATTRIBUTE_NORMAL);
+  const bool bare =
+      bared == kept || SetFileAttributesA(name, bared != 0 ? bared : FILE_ATTRIBUTE_NORMAL);
   if (!bare && (kept & FILE_ATTRIBUTE_READONLY)) {
     if (run.leftBehind[0] == '\0') CopyText(run.leftBehind, sizeof(run.leftBehind), name);
     return;
