@@ -130,8 +130,10 @@ bool FormEntryName(char* name, int size, const char* folder, const char* entry) 
 bool FormListedEntryName(char* name, int size, const char* prefix, char* line, bool whole) {
   if (!whole) return false;
   TrimTrailingBlanks(line);
-  return line[0] != '\0' && IsEntryInsideFolder(line) && !IsDeviceName(line) &&
-         FormEntryName(name, size, prefix, line);
+  // A quote is no part of any file name: a quoted line names nothing as it
+  // stands.
+  return line[0] != '\0' && std::strchr(line, '"') == nullptr && IsEntryInsideFolder(line) &&
+         !IsDeviceName(line) && FormEntryName(name, size, prefix, line);
 }
 
 bool FormTempName(char* destination, int size, const char* name, int number) {

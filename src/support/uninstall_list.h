@@ -69,8 +69,8 @@ bool FormEntryName(char* name, int size, const char* folder, const char* entry);
 
 // The full name of the entry a list line names, by the rules above: the
 // line is trimmed of trailing blanks, and false comes back for a line that
-// names no entry of the installation (not whole, empty, outside the folder,
-// a device, or too long to form). `prefix` is the folder with its backslash.
+// names no entry of the installation (not whole, empty, quoted, outside the
+// folder, a device, or too long to form). `prefix` is the folder with its backslash.
 bool FormListedEntryName(char* name, int size, const char* prefix, char* line, bool whole);
 
 // Forms "<name>.<number>.tmp"; false when it does not fit `size` bytes.

@@ -49,7 +49,8 @@ bool AddWininitEntry(const char* name) {
   const char* value = (shortLength > 0 && shortLength < sizeof(shortName)) ? shortName : name;
 
   // The profile functions of the 9x family cache files: write it out first.
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, profile);
+  // The call gives FALSE for a flush, whatever came of it.
+  (void)WritePrivateProfileStringA(nullptr, nullptr, nullptr, profile);
   // The old text is kept beside the new one, for a write that comes up short.
   static char original[config::kWininitSize];
   static char text[config::kWininitSize];
@@ -72,26 +73,46 @@ bool AddWininitEntry(const char* name) {
 
 }  // namespace
 
-void ScheduleDeleteAtRestart(const char* name, UninstallRun& run) {
+void ScheduleDeleteAtRestart(const char* name, DWORD attributes, UninstallRun& run) {
+  // The system deletes no read-only file at the restart, and the user is
+  // not to find a hidden or system file in the meantime: all three go
+  // first. The file was told to be the entry itself, so its name leads to
+  // no link. A read-only bit that stays would keep it for good: it is then
+  // left under its name, for the user.
+  const DWORD kept = attributes & kSettableAttributes;
+  const DWORD bared =
+      kept & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  const bool bare =
+      bared == kept || SetFileAttributesA(name, bared != 0 ? bared : FILE_ATTRIBUTE_NORMAL);
+  if (!bare && (kept & FILE_ATTRIBUTE_READONLY)) {
+    if (run.leftBehind[0] == '\0') CopyText(run.leftBehind, sizeof(run.leftBehind), name);
+    return;
+  }
   char temporary[config::kPathSize];
   bool formed = false;
   for (int i = 0; i < config::kTempNameTries; ++i) {
     formed = FormTempName(temporary, sizeof(temporary), name, i);
     if (!formed || !PathExists(temporary)) break;
   }
+  // A failed rename leaves the file under its own name, scheduled so.
   const bool renamed = formed && MoveFileA(name, temporary);
   const char* taken = renamed ? temporary : name;
   const bool scheduled = NtMajorVersion() != 0
                              ? MoveFileExA(taken, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE
                              : AddWininitEntry(taken);
   if (scheduled) {
+    run.scheduled = true;
     if (!renamed) run.restartNeeded = true;
     return;
   }
   // Never deleted, then: a restart would not help, and a .tmp name would
-  // hide from the user what is left. It goes back to its own name.
-  if (renamed) MoveFileA(temporary, name);
-  if (run.leftBehind[0] == '\0') CopyText(run.leftBehind, sizeof(run.leftBehind), name);
+  // hide from the user what is left. It goes back to its own name, or is
+  // named where it stays, and gets its bits back.
+  const bool back = renamed && MoveFileA(temporary, name);
+  const char* left = renamed && !back ? temporary : name;
+  // The file is named for the user either way; its bits are a courtesy.
+  if (bared != kept) (void)SetFileAttributesA(left, kept);
+  if (run.leftBehind[0] == '\0') CopyText(run.leftBehind, sizeof(run.leftBehind), left);
 }
 
 }  // namespace uninstall_run

@@ -39,6 +39,15 @@ bool WriteSelfRemovalScript(const char* program, const char* folder, ScriptWarni
 typedef bool (*RandomSource)(unsigned char* bytes, unsigned long count);
 void SetScriptRandomSource(RandomSource source);
 
+// Where the job asks for the path an open file resolves to, in the form of
+// GetFinalPathNameByHandleA. For tests, which make it fail as it does on
+// some volumes (RAM disks, image mounts, substituted drives): null gives
+// back the system's function.
+typedef unsigned long(__stdcall* FinalPathSourceFunction)(void* file, char* path,
+                                                          unsigned long size,
+                                                          unsigned long flags);
+void SetFinalPathSource(FinalPathSourceFunction source);
+
 // Gives back what setup registered: associations, shell extension, shortcuts,
 // file types, uninstall entry, application path, settings key. False when
 // anything of it stays or could not be given back.

@@ -129,14 +129,15 @@ UninstallEnd RunUninstall(UninstallMode mode) {
   const bool integrationRemoved = RemoveSystemIntegration();
   KeepEndTexts();
   g_extResource.Unload();
-  DeleteOwnFile(KVX_HELP_INDEX, run, true);
-  DeleteOwnFile(KVX_HELP_SEARCH_INDEX, run, true);
+  // One that stays is run.leftBehind.
+  (void)DeleteOwnFile(KVX_HELP_INDEX, run);
+  (void)DeleteOwnFile(KVX_HELP_SEARCH_INDEX, run);
 
   FileSource source(list);
   ListLines lines(source);
   DeleteListedEntries(lines, run, kListName);
   list.CloseFile();
-  DeleteOwnFile(kListName, run, false);
+  (void)DeleteOwnFile(kListName, run);
 
   if (!quiet) {
     if (run.restartNeeded)
@@ -149,9 +150,12 @@ UninstallEnd RunUninstall(UninstallMode mode) {
   // program only. A running program can be renamed, so it steps aside.
   char aside[config::kPathSize];
   const bool movedAside = MoveProgramAside(program, aside, sizeof(aside));
+  const char* scripted = movedAside ? aside : program;
+  // The script's plain deletion leaves a read-only file.
+  const bool deletable = ClearReadOnly(scripted, run);
   if (!quiet) HandEndTextsOn();
   const bool scriptStarted = WriteSelfRemovalScript(
-      movedAside ? aside : program, folder, quiet ? ScriptWarning::kNone : ScriptWarning::kWhenLeft);
+      scripted, folder, quiet ? ScriptWarning::kNone : ScriptWarning::kWhenLeft);
   if (!scriptStarted) {
     // Left for the user to delete, it keeps the name the user knows, and
     // the user is told where it is.
@@ -160,8 +164,8 @@ UninstallEnd RunUninstall(UninstallMode mode) {
   }
   // Files left for the user outweigh a restart: a restart alone would not
   // remove them.
-  if (run.leftBehind[0] != '\0' || !scriptStarted || !integrationRemoved)
+  if (run.leftBehind[0] != '\0' || !scriptStarted || !deletable || !integrationRemoved)
     return UninstallEnd::kLeftBehind;
-  if (run.restartNeeded) return UninstallEnd::kRestartNeeded;
+  if (run.scheduled) return UninstallEnd::kRestartNeeded;
   return UninstallEnd::kDone;
 }

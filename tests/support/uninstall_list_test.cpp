@@ -277,6 +277,28 @@ TEST(FormEntryName, RefusesWhatDoesNotFitInsteadOfCutting) {
   EXPECT_NE(std::string("C:\\dir\\abcdefgh"), std::string(name, strnlen(name, sizeof(name))));
 }
 
+TEST(FormListedEntryName, RefusesQuotedLinesAndTrimsTheRest) {
+  const struct {
+    const char* line;
+    const char* name;  // null: refused
+  } cases[] = {
+      {"docs\\a.txt \t\r", "C:\\i\\docs\\a.txt"},
+      {"\"docs\\a.txt\"", nullptr},
+      {"docs\\\"a\".txt", nullptr},
+      {"a.txt\"", nullptr},
+      {"docs\\..\\a.txt", nullptr},
+      {"C:\\i\\a.txt", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    char line[64];
+    std::strcpy(line, c.line);
+    char name[64];
+    EXPECT_EQ(c.name != nullptr, FormListedEntryName(name, sizeof(name), "C:\\i\\", line, true));
+    if (c.name != nullptr) EXPECT_STREQ(c.name, name);
+  }
+}
+
 TEST(FormTempName, NumbersTheNameOrRefuses) {
   char name[32];
   EXPECT_TRUE(FormTempName(name, sizeof(name), "C:\\d\\data.dll", 0));

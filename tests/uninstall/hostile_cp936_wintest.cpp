@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_codes.h"
 #include "common/wine_helpers.h"
 #include "uninstall/uninstall_support.h"
 
@@ -95,8 +96,11 @@ TEST_F(HostileCp936, FolderEndingInATrailBackslashByteKeepsItsEntriesInside) {
       name + "victims\\deep\\b.txt\r\n" + "uninstall.exe\r\nUninstall.lst\r\n";
   WriteFileBytes(installation.Folder() + "\\Uninstall.lst", list);
 
+  // The files the climbing lines name are there: they count as left, never
+  // touched.
   PendingRenames pending;
-  EXPECT_EQ(0, RunAndWait(Quoted(installation.Program()) + " /s", installation.Folder(), 60000));
+  EXPECT_EQ(exit_code::kLeftBehind,
+            RunAndWait(Quoted(installation.Program()) + " /quiet", installation.Folder(), 60000));
   ASSERT_TRUE(WaitUntilGone(installation.Script(), 60000)) << "the script never ran";
   EXPECT_FALSE(Exists(installation.Folder()));
   EXPECT_EQ(before, Snapshot(sibling));

@@ -118,6 +118,8 @@ TEST(HostileList, OddListBytesDeleteOnlyWhatTheyNameInside) {
     std::string list;  // {O}: the watched folder
     std::vector<std::string> gone;
     std::vector<std::string> kept;
+    // A refused line names a file that is there: it counts as left.
+    bool namesAFileOutside = false;
   };
   std::string utf16;
   for (char c : std::string("\xFF\xFE") + "gone1.txt\r\nkeep.txt\r\n") {
@@ -149,7 +151,7 @@ TEST(HostileList, OddListBytesDeleteOnlyWhatTheyNameInside) {
        {"gone1.txt"},
        {"gone2.txt", "keep.txt"}},
       {"UTF-16 with its mark: every line holds NUL bytes", utf16, {}, {"gone1.txt", "keep.txt"}},
-      {"100,000 lines", manyLines, {"gone1.txt", "gone2.txt"}, {"keep.txt"}},
+      {"100,000 lines", manyLines, {"gone1.txt", "gone2.txt"}, {"keep.txt"}, true},
       {"a 64 KB line", longLine + "\r\ngone1.txt\r\n", {"gone1.txt"}, {"keep.txt", "gone2.txt"}},
       {"only blanks", " \r\n\t\t\r\n   \t  \r\n\r\n\n \n\t", {}, {"gone1.txt", "keep.txt"}},
       {"carriage returns alone end no line: one entry that names nothing",
@@ -166,7 +168,13 @@ TEST(HostileList, OddListBytesDeleteOnlyWhatTheyNameInside) {
     for (const char* name : {"gone1.txt", "gone2.txt", "keep.txt"}) installation.AddFile(name);
     installation.WriteList(Expand(c.list, outside));
 
-    ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
+    if (c.namesAFileOutside) {
+      const Outcome outcome = RunSilent(installation.Program(), " /quiet", installation.Folder());
+      EXPECT_EQ(2, outcome.exitCode);
+      EXPECT_EQ("", outcome.box);
+    } else {
+      ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
+    }
     EXPECT_EQ(outside.Before(), outside.Snapshot());
     EXPECT_TRUE(pending.Deletions().empty());
     for (const std::string& name : c.gone) EXPECT_FALSE(Exists(installation / name)) << name;
@@ -230,7 +238,11 @@ TEST(HostileList, NoSpellingOfAnEntryLeavesTheInstallation) {
   for (const char* spelling : spellings) list += Expand(spelling, outside) + "\r\n";
   installation.WriteList(list + "sub\\inside.txt\r\nsub\r\n");
 
-  ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
+  // The files outside the spellings name are there: the first is named for
+  // the user, as an entry left.
+  const BoxRun run = RunToBox(installation.Program(), " /s", installation.Folder());
+  EXPECT_EQ(0, run.exitCode);
+  EXPECT_NE(std::string::npos, run.box.text.find(outside.Path() + "\\a.txt")) << run.box.text;
   EXPECT_EQ(outside.Before(), outside.Snapshot());
   EXPECT_TRUE(pending.Deletions().empty());
   EXPECT_EQ("x", ReadFileBytes(installation / "keep.txt"));
@@ -565,30 +577,17 @@ TEST(HostileInstallation, MessagesAfterTheModuleIsDeletedKeepItsLanguage) {
 
 TEST(HostileInstallation, ReadOnlyProgramFile) {
   for (bool listed : {true, false}) {
-    SCOPED_TRACE(listed ? "listed: its attribute is reset with the other entries"
-                        : "not listed: the script cannot delete it and says so");
+    SCOPED_TRACE(listed ? "listed" : "not listed");
     WatchedTree outside;
     Installation installation("hostile-readonly", true);
     installation.WriteList(listed ? "uninstall.exe\r\nUninstall.lst\r\n" : "Uninstall.lst\r\n");
     ASSERT_TRUE(SetFileAttributesA(installation.Program().c_str(), FILE_ATTRIBUTE_READONLY));
 
+    // Its bit goes before the script runs, which deletes it with no
+    // warning (one would hold the script up), and the folder after it.
     ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
-    if (listed) {
-      ASSERT_TRUE(installation.WaitForScript());
-      EXPECT_FALSE(Exists(installation.Folder()));
-    } else {
-      // Renamed aside for the script, it is left under that name, which the
-      // message gives.
-      const std::string program = installation.ProgramAside();
-      const MessageBoxSeen box = CloseBoxWithCaption(ModuleString(program, IDS_CAPTION), 60000);
-      ASSERT_TRUE(box.shown) << "the /warning run";
-      EXPECT_EQ(ModuleString(program, IDS_UNINSTALL_DONE) + "\n" +
-                    FormatOne(ModuleString(program, IDS_DELETE_BY_HAND), program),
-                box.text);
-      ASSERT_TRUE(installation.WaitForScript());
-      EXPECT_EQ(std::vector<std::string>{"uninstall.exe.0.tmp"}, NamesBelow(installation.Folder()));
-      SetFileAttributesA(program.c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
+    ASSERT_TRUE(installation.WaitForScript());
+    EXPECT_FALSE(Exists(installation.Folder()));
     EXPECT_EQ(outside.Before(), outside.Snapshot());
   }
 }

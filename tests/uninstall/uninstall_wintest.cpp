@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,9 +136,9 @@ TEST(Uninstall, RemovesARealInstallationAndSchedulesAHeldFileOnce) {
   locked.Close();
 
   // locked.bin is scheduled under its own name, once, however many passes
-  // the folders before their contents take.
-  EXPECT_EQ(1, pending.Count(installation / "locked.bin"));
-  EXPECT_EQ(1u, pending.Deletions().size());
+  // the folders before their contents take; the folder it leaves after it.
+  EXPECT_EQ((std::vector<std::string>{installation / "locked.bin", installation.Folder()}),
+            pending.Deletions());
 
   ASSERT_TRUE(installation.WaitForScript());
   // The folder stays for locked.bin; nothing else does.
@@ -236,7 +237,11 @@ TEST(Uninstall, FileInUseIsRenamedAndScheduled) {
   EXPECT_FALSE(Exists(dll));
   EXPECT_EQ("older", ReadFileBytes(installation / "data.dll.0.tmp"));
   EXPECT_TRUE(Exists(installation / "data.dll.1.tmp"));
-  EXPECT_EQ(std::vector<std::string>{installation / "data.dll.1.tmp"}, pending.Deletions());
+  // The listed folder and the installation folder after it: deeper keeps
+  // its program at the restart and stays then, which the system allows.
+  EXPECT_EQ((std::vector<std::string>{installation / "data.dll.1.tmp", installation / "deeper",
+                                      installation.Folder()}),
+            pending.Deletions());
   // A second uninstall.exe deeper in the tree is left for later, like the program.
   EXPECT_EQ("another program", ReadFileBytes(installation / "deeper\\uninstall.exe"));
 }
@@ -257,11 +262,28 @@ BOOL WINAPI RefuseDelayedMove(LPCSTR, LPCSTR, DWORD) {
   return FALSE;
 }
 
-TEST(UninstallDriver, DISABLED_WithoutDelayedDeletion) {
+// The rename back to the file's own name refused too.
+BOOL(WINAPI* g_move)(LPCSTR, LPCSTR) = nullptr;
+BOOL WINAPI RefuseMoveBack(LPCSTR from, LPCSTR to) {
+  const size_t length = std::strlen(from);
+  if (length > 4 && lstrcmpiA(from + length - 4, ".tmp") == 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return g_move(from, to);
+}
+
+void RunWithoutDelayedDeletion(bool refuseMoveBack) {
   const ImportHook move("MoveFileExA", reinterpret_cast<void*>(RefuseDelayedMove));
   const ImportHook box("MessageBoxA", reinterpret_cast<void*>(RecordBox));
   ASSERT_TRUE(move.Ready());
   ASSERT_TRUE(box.Ready());
+  std::unique_ptr<ImportHook> moveBack;
+  if (refuseMoveBack) {
+    moveBack = std::make_unique<ImportHook>("MoveFileA", reinterpret_cast<void*>(RefuseMoveBack));
+    ASSERT_TRUE(moveBack->Ready());
+    g_move = reinterpret_cast<BOOL(WINAPI*)(LPCSTR, LPCSTR)>(moveBack->Original());
+  }
   // The texts from the English language module the parent names.
   const HMODULE strings = LoadLibraryExA(DriverTask().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(nullptr, strings);
@@ -270,30 +292,52 @@ TEST(UninstallDriver, DISABLED_WithoutDelayedDeletion) {
   DriverReport(g_boxes);
 }
 
-TEST(Uninstall, AFileThatCannotBeScheduledIsLeftUnderItsNameAndReported) {
-  PendingRenames pending;
-  Installation installation("uninstall-left", false);
-  const std::string dll = installation / "data.dll";
-  ASSERT_TRUE(CopyFileA((TestFolder() + "..\\kvxlng.dll").c_str(), dll.c_str(), FALSE));
-  installation.AddFile("gone.txt");
-  installation.WriteList("data.dll\r\ngone.txt\r\n");
-  HMODULE loaded = LoadLibraryA(dll.c_str());
-  ASSERT_NE(nullptr, loaded);
-  const DriverRun run =
-      RunAsVersion("win7", installation.Folder(), "UninstallDriver.DISABLED_WithoutDelayedDeletion",
-                   TestFolder() + "..\\kvxlng.dll");
-  FreeLibrary(loaded);
+TEST(UninstallDriver, DISABLED_WithoutDelayedDeletion) { RunWithoutDelayedDeletion(false); }
+TEST(UninstallDriver, DISABLED_WithoutDelayedDeletionOrMoveBack) {
+  RunWithoutDelayedDeletion(true);
+}
 
-  EXPECT_EQ(0, run.exitCode);
-  EXPECT_FALSE(Exists(installation / "gone.txt")) << "the job ran";
-  // Not hidden under a temporary name that nothing will ever delete.
-  EXPECT_TRUE(Exists(dll));
-  EXPECT_FALSE(Exists(installation / "data.dll.0.tmp"));
-  EXPECT_TRUE(pending.Deletions().empty());
-  // One box, naming the file for deletion by hand; no restart notice, since
-  // a restart would not delete it.
-  EXPECT_EQ(1, std::count(run.report.begin(), run.report.end(), '|')) << run.report;
-  EXPECT_NE(std::string::npos, run.report.find(dll)) << run.report;
+TEST(Uninstall, AFileThatCannotBeScheduledIsLeftWithItsBitsAndNamedWhereItIs) {
+  struct Case {
+    const char* driver;
+    const char* leftAs;  // where the file stays, named for the user
+  };
+  for (const Case& c : {Case{"UninstallDriver.DISABLED_WithoutDelayedDeletion", "data.dll"},
+                        Case{"UninstallDriver.DISABLED_WithoutDelayedDeletionOrMoveBack",
+                             "data.dll.0.tmp"}}) {
+    SCOPED_TRACE(c.driver);
+    PendingRenames pending;
+    Installation installation("uninstall-left", false);
+    const std::string dll = installation / "data.dll";
+    ASSERT_TRUE(CopyFileA((TestFolder() + "..\\kvxlng.dll").c_str(), dll.c_str(), FALSE));
+    const DWORD bits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+    ASSERT_TRUE(SetFileAttributesA(dll.c_str(), bits));
+    installation.AddFile("gone.txt");
+    installation.WriteList("data.dll\r\ngone.txt\r\n");
+    HMODULE loaded = LoadLibraryA(dll.c_str());
+    ASSERT_NE(nullptr, loaded);
+    const DriverRun run =
+        RunAsVersion("win7", installation.Folder(), c.driver, TestFolder() + "..\\kvxlng.dll");
+    FreeLibrary(loaded);
+
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_FALSE(Exists(installation / "gone.txt")) << "the job ran";
+    // Not hidden under a temporary name that nothing will ever delete,
+    // unless it cannot be moved back; either way with its bits.
+    const std::string aside = dll + ".0.tmp";
+    const std::string left = installation / c.leftAs;
+    EXPECT_EQ(left == dll, Exists(dll));
+    EXPECT_EQ(left == aside, Exists(aside));
+    EXPECT_EQ(bits, GetFileAttributesA(left.c_str()) &
+                        (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    EXPECT_TRUE(pending.Deletions().empty());
+    // One box, naming the file for deletion by hand where it is; no restart
+    // notice, since a restart would not delete it.
+    EXPECT_EQ(1, std::count(run.report.begin(), run.report.end(), '|')) << run.report;
+    EXPECT_NE(std::string::npos, run.report.find(left)) << run.report;
+    EXPECT_EQ(left == aside, run.report.find(aside) != std::string::npos) << run.report;
+    SetFileAttributesA(left.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
 }
 
 // Wine keeps no read-only bit on a folder: in this driver every folder the
@@ -423,7 +467,13 @@ TEST(Uninstall, HostileListTouchesNothingOutside) {
       // Cut into 2047-byte pieces, this line's tail would name keep.txt.
       std::string(4094, 'y') + "keep.txt\r\n" +
       "sub\\inside.txt\r\n");
-  RunSilentlyWithoutBox(installation);
+  // The files the lines name stay, never touched; the first is named for
+  // the user, as an entry left.
+  const auto program = installation.Start(" /s");
+  ASSERT_TRUE(program->Started());
+  const MessageBoxSeen box = CloseMessageBox(program->Id(), 60000);
+  EXPECT_NE(std::string::npos, box.text.find(victims / "a.txt")) << box.text;
+  EXPECT_TRUE(Ends(*program)) << "a second box?";
   held.Close();
 
   for (const char* name : victimNames) {
