@@ -295,7 +295,9 @@ TEST(FormListedEntryName, RefusesQuotedLinesAndTrimsTheRest) {
     std::strcpy(line, c.line);
     char name[64];
     EXPECT_EQ(c.name != nullptr, FormListedEntryName(name, sizeof(name), "C:\\i\\", line, true));
-    if (c.name != nullptr) EXPECT_STREQ(c.name, name);
+    if (c.name != nullptr) {
+      EXPECT_STREQ(c.name, name);
+    }
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "common/versions.h"
 #include "common/wine_helpers.h"
 #include "support/product.h"

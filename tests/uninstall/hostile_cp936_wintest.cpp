@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_codes.h"
+#include "support/exit_codes.h"
 #include "common/wine_helpers.h"
 #include "uninstall/uninstall_support.h"
 
