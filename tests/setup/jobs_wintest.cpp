@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +34,19 @@ std::string UnusablePlaceText(const std::string& program, const std::string& fol
   return text;
 }
 
+// Everything on C: but the scratch folders, which the test programs of other
+// areas, running beside this one, make and remove as they go.
+std::vector<std::string> NamesOnDriveC() {
+  std::vector<std::string> names = NamesBelow("C:");
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [](const std::string& name) {
+                               return name.compare(0, 7, "kvxtest") == 0 &&
+                                      (name.size() == 7 || name[7] == '\\');
+                             }),
+              names.end());
+  return names;
+}
+
 TEST_F(SetupJobs, DriveRootIsRefusedWithAMessageAndNothingChanges) {
   // The program alone in C:\, without a list: were the refusal gone, the job
   // would stop at the missing list and still touch nothing.
@@ -43,7 +57,7 @@ TEST_F(SetupJobs, DriveRootIsRefusedWithAMessageAndNothingChanges) {
   struct Removal {
     ~Removal() { DeleteFileA("C:\\uninstall.exe"); }
   } removal;
-  const std::vector<std::string> before = NamesBelow("C:");
+  const std::vector<std::string> before = NamesOnDriveC();
   const std::string registry = ExportAll();
   const std::string expected = UnusablePlaceText(program, "C:\\");
 
@@ -63,7 +77,7 @@ TEST_F(SetupJobs, DriveRootIsRefusedWithAMessageAndNothingChanges) {
     EXPECT_EQ(expected, box.text);
     EXPECT_EQ(0, run.Finish(30000));
   }
-  EXPECT_EQ(before, NamesBelow("C:"));
+  EXPECT_EQ(before, NamesOnDriveC());
   EXPECT_EQ(registry, ExportAll()) << "nothing registered";
 }
 

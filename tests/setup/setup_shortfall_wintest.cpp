@@ -29,6 +29,18 @@ class SetupShortfall : public SetupProgramFixture {
   static std::string Setting(const std::string& key) {
     return std::string(kSettingsKey) + "\\" + key;
   }
+  // The registry and every link place setup may change, put back at the
+  // end; other programs' owners planted, as before any setup.
+  struct UntouchedSystem {
+    UntouchedSystem() {
+      for (const std::string& place : LinkPlaces()) {
+        places.push_back(std::make_unique<SavedPath>(place));
+      }
+      SetupShortfall::PlantPreviousOwners();
+    }
+    const SavedSetupRegistry registry;
+    std::vector<std::unique_ptr<SavedPath>> places;
+  };
 };
 
 // One thing setup cannot write or make, what it leaves in place for the
@@ -124,12 +136,7 @@ TEST_F(SetupShortfall, QuietSetupEndsIncompleteWhenAnythingCouldNotBeWrittenOrMa
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
     // Each case from a system setup never touched, with the same owners.
-    const SavedSetupRegistry registry;
-    std::vector<std::unique_ptr<SavedPath>> places;
-    for (const std::string& place : LinkPlaces()) {
-      places.push_back(std::make_unique<SavedPath>(place));
-    }
-    PlantPreviousOwners();
+    const UntouchedSystem system;
     const ProductInstallation installation("setup-shortfall", "", false);
     {
       const std::unique_ptr<DenyingKey> refusal = c.refuse(installation);
@@ -145,12 +152,7 @@ TEST_F(SetupShortfall, QuietSetupEndsIncompleteWhenAnythingCouldNotBeWrittenOrMa
 TEST_F(SetupShortfall, SilentSetupTellsTheUserWhatItCouldNotDo) {
   for (const bool refused : {true, false}) {
     SCOPED_TRACE(refused ? "a refused write" : "nothing refused");
-    const SavedSetupRegistry registry;
-    std::vector<std::unique_ptr<SavedPath>> places;
-    for (const std::string& place : LinkPlaces()) {
-      places.push_back(std::make_unique<SavedPath>(place));
-    }
-    PlantPreviousOwners();
+    const UntouchedSystem system;
     const ProductInstallation installation("setup-shortfall-silent", "", true);
     const std::unique_ptr<DenyingKey> refusal =
         refused ? Deny(HKEY_CLASSES_ROOT, ".cab", KEY_SET_VALUE) : nullptr;
