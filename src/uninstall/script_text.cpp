@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "support/text.h"
+
 namespace {
 
 // Whether `text` begins with `prefix`, ASCII letters in any case.
 bool StartsWithNoCase(const char* text, const char* prefix) {
   for (; *prefix; ++text, ++prefix) {
-    const char a = (*text >= 'A' && *text <= 'Z') ? static_cast<char>(*text + 32) : *text;
-    const char b = (*prefix >= 'A' && *prefix <= 'Z') ? static_cast<char>(*prefix + 32) : *prefix;
-    if (a != b) return false;
+    if (AsciiLower(*text) != AsciiLower(*prefix)) return false;
   }
   return true;
 }
@@ -125,8 +125,7 @@ bool MachineInterpreterPath(char* path, int size, const char* value, const char*
   std::memcpy(path + folderLength, rest, restLength + 1);
   // The user's own variables must never choose what runs with the job's
   // rights, and a relative name would be looked for in the current folder.
-  const bool drivePath = ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
-                         path[2] == '\\';
+  const bool drivePath = IsAsciiLetter(path[0]) && path[1] == ':' && path[2] == '\\';
   const bool sharePath = path[0] == '\\' && path[1] == '\\';
   if (std::strchr(path, '%') != nullptr || !(drivePath || sharePath)) {
     path[0] = '\0';
