@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes as the installation list Uninstall.lst, read
 // the way the pass loop reads it, then every line through the inside-folder
-// rule, the device names and the entry-name and temporary-name composition.
+// rule, the device names and the entry-name and temporary-name composition;
+// and the same bytes through the decoding of the list's encoding.
 //
 // The central property: an entry that is accepted and composed never names
 // anything outside the installation folder. It is checked with a plain
@@ -199,6 +200,93 @@ FUZZ_ORACLE std::string TrimOracle(std::string text) {
   return text;
 }
 
+// UTF-8 of one code point.
+FUZZ_ORACLE void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Well-formed UTF-8 by decoding each character and encoding it again: only
+// the shortest form of a scalar value comes back the same.
+FUZZ_ORACLE bool WellFormedUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const uint8_t lead = static_cast<uint8_t>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    uint32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (size_t k = 1; k < length; ++k) {
+      const uint8_t next = static_cast<uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = c << 6 | (next & 0x3F);
+    }
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    std::string again;
+    AppendUtf8(again, c);
+    if (again != text.substr(i, length)) return false;
+    i += length;
+  }
+  return true;
+}
+
+struct Decoded {
+  ListEncoding encoding = ListEncoding::kAnsi;
+  std::string text;
+  bool broken = false;
+};
+
+// The list's text by its mark: the bytes after it, or UTF-16 units paired
+// into scalar values, a lone surrogate a NUL.
+FUZZ_ORACLE Decoded DecodeOracle(const std::string& bytes) {
+  Decoded d;
+  const auto starts = [&bytes](const char* mark) { return bytes.compare(0, std::strlen(mark), mark) == 0; };
+  if (starts("\xEF\xBB\xBF")) {
+    d.encoding = ListEncoding::kUtf8;
+    d.text = bytes.substr(3);
+    d.broken = !WellFormedUtf8(d.text);
+  } else if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
+    const bool little = bytes[0] == '\xFF';
+    d.encoding = little ? ListEncoding::kUtf16Le : ListEncoding::kUtf16Be;
+    std::vector<uint32_t> units;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const uint32_t a = static_cast<uint8_t>(bytes[i]), b = static_cast<uint8_t>(bytes[i + 1]);
+      units.push_back(little ? (a | b << 8) : (a << 8 | b));
+    }
+    d.broken = bytes.size() % 2 != 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+      const uint32_t u = units[i];
+      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+          units[i + 1] <= 0xDFFF) {
+        AppendUtf8(d.text, 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00));
+      } else if (u >= 0xD800 && u <= 0xDBFF) {
+        d.broken = true;  // dropped
+      } else if (u >= 0xDC00 && u <= 0xDFFF) {
+        d.broken = true;
+        d.text += '\0';
+      } else {
+        AppendUtf8(d.text, u);
+      }
+    }
+  } else {
+    d.text = bytes;
+  }
+  if (d.text.find('\0') != std::string::npos) d.broken = true;
+  return d;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -232,6 +320,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<ReadLine> again = ReadAll(lines, lineSize);
     FUZZ_CHECK(again.size() == got.size());
     for (size_t i = 0; i < got.size(); ++i) FUZZ_CHECK(again[i].bytes == got[i].bytes);
+  }
+
+  // The decoding: the text, its encoding and whether it is broken, whatever
+  // the sizes of the reads, and the same again after a rewind.
+  {
+    BytesSource raw(list, chunk, -1);
+    ListText text(raw);
+    const int count = (flags & 0x80) ? 1 + chunkByte % 7 : config::kListReadBlock;
+    std::string decoded;
+    std::vector<char> block(static_cast<size_t>(count));
+    for (int n; (n = text.Read(block.data(), count)) > 0;) {
+      FUZZ_CHECK(n <= count);
+      decoded.append(block.data(), static_cast<size_t>(n));
+    }
+    const Decoded want = DecodeOracle(list);
+    FUZZ_CHECK(decoded == want.text);
+    FUZZ_CHECK(text.Encoding() == want.encoding);
+    FUZZ_CHECK(text.Broken() == want.broken);
+    text.Rewind();
+    FUZZ_CHECK(ListTextIsWhole(text) == !want.broken);
+    if (!want.broken && want.encoding != ListEncoding::kAnsi) FUZZ_CHECK(WellFormedUtf8(decoded));
   }
 
   SettledLines settled;

@@ -20,8 +20,10 @@
 #define IDS_FOLDER_NOT_ENTERED 5117
 #define IDS_REGISTRATION_LEFT 5118
 #define IDS_SETUP_INCOMPLETE 5119
+#define IDS_UNSPELLABLE_PLACE 5120
+#define IDS_SETUP_WITHOUT_LIST 5121
 /* The last string id: every module carries each id up to it. */
-#define IDS_LAST_STRING IDS_SETUP_INCOMPLETE
+#define IDS_LAST_STRING IDS_SETUP_WITHOUT_LIST
 
 /* Dialog templates are named by string (SETUPDLG, CONTEXTITEMS, DONEDLG), so
    those names must stay undefined here. Control ids are per dialog: the same

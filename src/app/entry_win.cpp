@@ -11,6 +11,7 @@
 #include "support/config.h"
 #include "support/format.h"
 #include "support/handles.h"
+#include "support/list_source.h"
 #include "support/product.h"
 #include "support/program_path.h"
 #include "support/system.h"
@@ -93,10 +94,29 @@ class JobLock {
 // The setup job: the options, and after OK the completion screen and the
 // program group folder.
 int RunSetup() {
+  // Without a list the uninstall could remove nothing: nothing is
+  // registered that a package manager could never take away again.
+  char list[config::kPathSize];
+  if (!InstallationListIsReadable(list, sizeof(list))) {
+    if (!QuietMode) {
+      char ownFormat[config::kStringSize];
+      GetOwnString(IDS_SETUP_WITHOUT_LIST, ownFormat, sizeof(ownFormat));
+      char text[config::kStringSize + config::kPathSize];
+      FormatOneString(text, sizeof(text), GetLocalString(IDS_SETUP_WITHOUT_LIST), ownFormat,
+                      list);
+      ShowRefusal(text);
+    }
+    return exit_code::kListUnreadable;
+  }
   if (QuietMode) {
     return ApplyStoredOptions(ProgramGroupFolder) ? exit_code::kDone
                                                   : exit_code::kSetupIncomplete;
   }
+  // The completion screen names and opens files of the current folder, which
+  // the installer set to this one, perhaps spelled with question marks where
+  // the program's own path is spelled short.
+  char folder[config::kPathSize];
+  if (GetProgramFolder(folder, sizeof(folder))) (void)SetCurrentDirectoryA(folder);
   SetupEnvironment environment = {SilentMode, ProgramIcon, DialogBoldFont, ProgramGroupFolder};
   // Only OK counts: -1 (the dialog could not be made) is no confirmation.
   if (RunSetupDialog(environment) != 1) return exit_code::kSetupIncomplete;
@@ -139,6 +159,11 @@ int RunJob(bool setup) {
   // Setup refuses what uninstall would: nothing is registered that could not
   // be removed again.
   if (!GetProgramPath(program, sizeof(program)) || !IsUsableProgramPlace(program)) {
+    char spelled[config::kPathSize];
+    if (ProgramPathUnspellable(spelled, sizeof(spelled))) {
+      ShowPlaceRefusal(IDS_UNSPELLABLE_PLACE, spelled);
+      return exit_code::kUnusablePlace;
+    }
     ShowUnusablePlace(program);
     return exit_code::kUnusablePlace;
   }

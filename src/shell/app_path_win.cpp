@@ -6,6 +6,7 @@
 #include "registry/registry.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
+#include "support/ansi_names.h"
 #include "support/config.h"
 #include "support/entry_links.h"
 #include "support/paths.h"
@@ -33,14 +34,17 @@ DWORD ListedKilobytes(const char* programPath) {
   File file;
   if (!file.OpenExisting(list)) return 0;
   FileSource source(file);
-  ListLines lines(source);
+  ListText text(source);
+  ListLines lines(text);
   char line[config::kListLineSize];
   char name[config::kPathSize];
   bool whole = false;
   unsigned long long bytes = 0;
   FolderLinkCheck folders(prefix);
   while (lines.Next(line, sizeof(line), &whole)) {
-    if (!FormListedEntryName(name, sizeof(name), prefix, line, whole)) continue;
+    if (NameListedLine(name, sizeof(name), prefix, line, whole, text.Encoding()) !=
+        ListedName::kName)
+      continue;
     if (folders.Check(name) == FolderLinkCheck::Way::kThroughLink) continue;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) continue;

@@ -1,5 +1,5 @@
 // The installation list read from its file, for the uninstall job and for
-// setup's size estimate.
+// setup's checks and size estimate.
 #pragma once
 
 #include "support/file.h"
@@ -14,3 +14,8 @@ class FileSource final : public ByteSource {
  private:
   File& file_;
 };
+
+// True when the installation list beside the program is there and reads as
+// text of its encoding (ListTextIsWhole): an uninstall could work from it.
+// Its full name goes into `path` (`size` bytes) either way, when it fits.
+bool InstallationListIsReadable(char* path, int size);

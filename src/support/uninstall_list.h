@@ -15,6 +15,63 @@ class ByteSource {
   ~ByteSource() = default;
 };
 
+// How the list's text is written. A list without a byte-order mark is read
+// in the system's ANSI code page, as installers have always written it; the
+// others are known by their marks.
+enum class ListEncoding { kAnsi, kUtf8, kUtf16Le, kUtf16Be };
+
+// The list's text as its lines are read: an ANSI list byte for byte; a UTF-8
+// list without its mark; a UTF-16 list turned into UTF-8 on the way, so that
+// a line feed is one byte in every encoding.
+class ListText final : public ByteSource {
+ public:
+  explicit ListText(ByteSource& raw) : raw_(raw) {}
+  ListText(const ListText&) = delete;
+  ListText& operator=(const ListText&) = delete;
+
+  int Read(void* buffer, int count) override;
+  void Rewind() override;
+  // Known once something was read.
+  ListEncoding Encoding() const { return encoding_; }
+  // What was read so far held what no list of its encoding holds: a NUL
+  // (a UTF-16 list without its mark is full of them), a broken UTF-8 or
+  // UTF-16 sequence, half a character at the end; or the source failed.
+  bool Broken() const { return broken_; }
+
+ private:
+  void Start();
+  int NextRawByte();
+  void TakeUtf8Byte(unsigned char byte);
+  void TakeUtf16Unit(unsigned unit);
+  void Emit(unsigned long codePoint);
+
+  ByteSource& raw_;
+  unsigned char in_[4096];
+  int inUsed_ = 0;
+  int inPosition_ = 0;
+  bool rawEnded_ = false;
+  bool started_ = false;
+  ListEncoding encoding_ = ListEncoding::kAnsi;
+  bool broken_ = false;
+  // Bytes of one character made from UTF-16, not yet handed out.
+  unsigned char pending_[4];
+  int pendingUsed_ = 0;
+  int pendingPosition_ = 0;
+  // A high surrogate waiting for its low one.
+  unsigned high_ = 0;
+  // UTF-8 check: continuation bytes still due, and the range of the next.
+  int due_ = 0;
+  unsigned char low_ = 0x80, highest_ = 0xBF;
+};
+
+// Reads the whole text once and rewinds it: true when all of it reads as a
+// list of its encoding (ListText::Broken).
+bool ListTextIsWhole(ListText& text);
+
+// True when `line` holds at least one byte past ASCII and is well-formed
+// UTF-8 throughout: a line a tool wrote in UTF-8 without a mark, most likely.
+bool LooksLikeUtf8(const char* line);
+
 // Splits the list into lines at line feeds, reading in blocks.
 class ListLines {
  public:

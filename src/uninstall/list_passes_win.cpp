@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "support/ansi_names.h"
 #include "support/config.h"
 #include "support/program_path.h"
 #include "support/system.h"
@@ -103,7 +104,10 @@ void NameRefusedEntryLeft(ListLines& lines, UninstallRun& run, const char* listN
   bool whole = false;
   lines.Rewind();
   while (run.leftBehind[0] == '\0' && lines.Next(line, sizeof(line), &whole)) {
-    if (!whole || FormListedEntryName(name, sizeof(name), run.prefix, line, whole)) continue;
+    // A line the code page cannot spell reaches nothing the rules refuse.
+    if (!whole || !LineInCodePage(line, sizeof(line), run.encoding) ||
+        FormListedEntryName(name, sizeof(name), run.prefix, line, whole))
+      continue;
     if (line[0] == '\0' || IsDeviceName(line)) continue;
     if (IsEntryInsideFolder(line) && std::strchr(line, '"') == nullptr) continue;  // too long
     if (!RefusedLineReachesFile(line, run, reached)) continue;
@@ -133,7 +137,7 @@ int EntryDepth(const char* entry) {
 // cannot be scheduled would stay: it is named.
 void ScheduleFolder(const char* name, UninstallRun& run) {
   if (MoveFileExA(name, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return;
-  if (run.leftBehind[0] == '\0') CopyText(run.leftBehind, sizeof(run.leftBehind), name);
+  run.LeaveListed(name);
 }
 
 // Calls visit(name, depth) for each listed folder that is still there,
@@ -145,7 +149,8 @@ void ForEachListedFolder(ListLines& lines, UninstallRun& run, Visit visit) {
   bool whole = false;
   lines.Rewind();
   while (lines.Next(line, sizeof(line), &whole)) {
-    if (!FormListedEntryName(name, sizeof(name), run.prefix, line, whole) ||
+    if (NameListedLine(name, sizeof(name), run.prefix, line, whole, run.encoding) !=
+            ListedName::kName ||
         lstrlenA(name) > config::kLongestSystemPath)
       continue;
     bool throughLink = false;
@@ -199,16 +204,25 @@ void DeleteListedEntries(ListLines& lines, UninstallRun& run, const char* listNa
       if (settled.IsSettled(number)) continue;
       // Anyone who can write the folder can edit the list: nothing outside
       // the folder, no device and no name cut to fit is ever touched.
-      if (!FormListedEntryName(name, sizeof(name), run.prefix, line, whole)) {
+      const ListedName named =
+          NameListedLine(name, sizeof(name), run.prefix, line, whole, run.encoding);
+      if (named == ListedName::kRefused) {
         anyRefused = true;
+        settled.Settle(number);
+        continue;
+      }
+      if (named == ListedName::kGone) continue;
+      // There, but no name the file functions take reaches it (the volume
+      // keeps no short names): the user is told.
+      if (named == ListedName::kOutOfReach) {
+        run.LeaveListed(name);
         settled.Settle(number);
         continue;
       }
       // A full name past the limit of the file functions can be neither
       // checked for links nor deleted: when it is there, the user is told.
       if (lstrlenA(name) > config::kLongestSystemPath) {
-        if (run.leftBehind[0] == '\0' && LongEntryExists(name))
-          CopyText(run.leftBehind, sizeof(run.leftBehind), name);
+        if (LongEntryExists(name)) run.LeaveListed(name);
         settled.Settle(number);
         continue;
       }

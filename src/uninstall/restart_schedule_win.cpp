@@ -85,7 +85,7 @@ void ScheduleDeleteAtRestart(const char* name, DWORD attributes, UninstallRun& r
   const bool bare =
       bared == kept || SetFileAttributesA(name, bared != 0 ? bared : FILE_ATTRIBUTE_NORMAL);
   if (!bare && (kept & FILE_ATTRIBUTE_READONLY)) {
-    if (run.leftBehind[0] == '\0') CopyText(run.leftBehind, sizeof(run.leftBehind), name);
+    run.LeaveListed(name);
     return;
   }
   char temporary[config::kPathSize];
@@ -112,7 +112,7 @@ void ScheduleDeleteAtRestart(const char* name, DWORD attributes, UninstallRun& r
   const char* left = renamed && !back ? temporary : name;
   // The file is named for the user either way; its bits are a courtesy.
   if (bared != kept) (void)SetFileAttributesA(left, kept);
-  if (run.leftBehind[0] == '\0') CopyText(run.leftBehind, sizeof(run.leftBehind), left);
+  run.LeaveListed(left);
 }
 
 }  // namespace uninstall_run

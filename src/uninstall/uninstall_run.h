@@ -45,6 +45,15 @@ struct UninstallRun {
   // The first file that could be neither deleted nor scheduled for deletion
   // (empty for none): it stays, and the user is told.
   char leftBehind[config::kPathSize] = "";
+  // A listed entry stays for the user: the list stays too, the record of
+  // what is left.
+  bool listedLeft = false;
+  void LeaveListed(const char* name) {
+    listedLeft = true;
+    if (leftBehind[0] == '\0') CopyText(leftBehind, sizeof(leftBehind), name);
+  }
+  // How the list's lines are written.
+  ListEncoding encoding = ListEncoding::kAnsi;
   // The entries' folders, each checked for links on the way.
   FolderLinkCheck folders;
   // What the system resolves folders.Folder() to (GetFinalPathNameByHandleA,

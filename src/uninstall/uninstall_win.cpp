@@ -114,7 +114,12 @@ UninstallEnd RunUninstall(UninstallMode mode) {
     return UninstallEnd::kDeclined;
 
   File list;
-  if (!list.OpenExisting(kListName)) {
+  FileSource source(list);
+  ListText text(source);
+  // A list that does not read as text of its encoding (a UTF-16 list without
+  // its mark, a broken character) would have its files taken for other names
+  // or none: nothing is done, as when there is no list.
+  if (!list.OpenExisting(kListName) || !ListTextIsWhole(text)) {
     if (!quiet) {
       char ownFormat[config::kStringSize];
       GetOwnString(IDS_CANNOT_OPEN_LIST, ownFormat, sizeof(ownFormat));
@@ -133,11 +138,12 @@ UninstallEnd RunUninstall(UninstallMode mode) {
   (void)DeleteOwnFile(KVX_HELP_INDEX, run);
   (void)DeleteOwnFile(KVX_HELP_SEARCH_INDEX, run);
 
-  FileSource source(list);
-  ListLines lines(source);
+  ListLines lines(text);
+  run.encoding = text.Encoding();
   DeleteListedEntries(lines, run, kListName);
   list.CloseFile();
-  (void)DeleteOwnFile(kListName, run);
+  // The list is the record of what is left: it stays with the files.
+  if (!run.listedLeft) (void)DeleteOwnFile(kListName, run);
 
   if (!quiet) {
     if (run.restartNeeded)

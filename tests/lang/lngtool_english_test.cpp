@@ -52,10 +52,10 @@ TEST(LngtoolEnglish, EveryTextIsTranslatedIntoPlainEnglish) {
     // Only the comments keep the Chinese source texts.
     for (unsigned char c : line) EXPECT_LT(c, 0x80) << line;
   }
-  // The right-to-left entry, 19 strings, and each dialog's scale entry,
+  // The right-to-left entry, 21 strings, and each dialog's scale entry,
   // title and non-empty control texts: CONTEXTITEMS 1 + 1 + 15, DONEDLG
   // 1 + 1 + 12, SETUPDLG 1 + 1 + 28.
-  EXPECT_EQ(1 + 19 + 17 + 14 + 30, entries);
+  EXPECT_EQ(1 + 21 + 17 + 14 + 30, entries);
 }
 
 TEST(LngtoolEnglish, EachPlantedFaultIsReportedOnItsLine) {

@@ -132,6 +132,137 @@ TEST(ListLines, EmptyListHasNoLines) {
   EXPECT_TRUE(ReadAll(lines).empty());
 }
 
+struct EntryCaseText {
+  const char* text;
+  bool expected;
+};
+
+// The whole text as ListText hands it out, in reads of `count` bytes.
+std::string ReadText(ListText& text, int count) {
+  std::string out;
+  std::vector<char> buffer(count + 1, '\x7F');
+  for (int got; (got = text.Read(buffer.data(), count)) > 0;) {
+    EXPECT_LE(got, count);
+    EXPECT_EQ('\x7F', buffer[count]) << "written past the buffer";
+    out.append(buffer.data(), static_cast<size_t>(got));
+  }
+  return out;
+}
+
+std::string Utf16(const std::u16string& text, bool littleEndian) {
+  std::string out;
+  for (char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    out += littleEndian ? std::string{low, high} : std::string{high, low};
+  }
+  return out;
+}
+
+// Every list reads as UTF-8 lines (an ANSI one byte for byte); what no list
+// of its encoding holds marks it broken, whatever the sizes of the reads.
+TEST(ListText, ReadsEachEncodingByItsMarkAndTellsABrokenOne) {
+  const std::string le = "\xFF\xFE", be = "\xFE\xFF", bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ListEncoding encoding;
+    std::string text;
+    bool broken;
+  } const cases[] = {
+      {"ANSI, CR LF, a code page byte", "a.txt\r\nGr\xF6\xDF" "e\r\n", ListEncoding::kAnsi,
+       "a.txt\r\nGr\xF6\xDF" "e\r\n", false},
+      {"empty", "", ListEncoding::kAnsi, "", false},
+      {"one byte", "\xFE", ListEncoding::kAnsi, "\xFE", false},
+      {"ANSI holding a NUL", std::string("a\0b\r\n", 5), ListEncoding::kAnsi,
+       std::string("a\0b\r\n", 5), true},
+      {"UTF-16 without its mark", std::string("a\0.\0t\0\r\0\n\0", 10), ListEncoding::kAnsi,
+       std::string("a\0.\0t\0\r\0\n\0", 10), true},
+      {"UTF-8", bom + "a.txt\r\nGr\xC3\xB6\xC3\x9F" "e\r\n\xE4\xB8\xAD\xF0\x9F\x98\x80",
+       ListEncoding::kUtf8, "a.txt\r\nGr\xC3\xB6\xC3\x9F" "e\r\n\xE4\xB8\xAD\xF0\x9F\x98\x80",
+       false},
+      {"UTF-8 mark alone", bom, ListEncoding::kUtf8, "", false},
+      {"UTF-8, a lead without its continuation", bom + "\xC3(", ListEncoding::kUtf8, "\xC3(",
+       true},
+      {"UTF-8, an overlong slash", bom + "a\xC0\xAF", ListEncoding::kUtf8, "a\xC0\xAF", true},
+      {"UTF-8, a surrogate", bom + "\xED\xA0\x80", ListEncoding::kUtf8, "\xED\xA0\x80", true},
+      {"UTF-8, past U+10FFFF", bom + "\xF4\x90\x80\x80", ListEncoding::kUtf8,
+       "\xF4\x90\x80\x80", true},
+      {"UTF-8, ends inside a character", bom + "a\xE4\xB8", ListEncoding::kUtf8, "a\xE4\xB8",
+       true},
+      {"UTF-16 LE", le + Utf16(u"a.txt\r\nGr\u00F6\u00DFe\r\n\u4E2D\U0001F600", true),
+       ListEncoding::kUtf16Le, "a.txt\r\nGr\xC3\xB6\xC3\x9F" "e\r\n\xE4\xB8\xAD\xF0\x9F\x98\x80",
+       false},
+      {"UTF-16 BE", be + Utf16(u"a.txt\r\n\u4E2D\U0001F600", false), ListEncoding::kUtf16Be,
+       "a.txt\r\n\xE4\xB8\xAD\xF0\x9F\x98\x80", false},
+      {"UTF-16 mark alone", le, ListEncoding::kUtf16Le, "", false},
+      {"UTF-16, half a character at the end", le + Utf16(u"ab", true) + "c",
+       ListEncoding::kUtf16Le, "ab", true},
+      {"UTF-16, a high surrogate at the end", le + Utf16(u"a\xD83D", true),
+       ListEncoding::kUtf16Le, "a", true},
+      {"UTF-16, a high surrogate before a letter", le + Utf16(u"\xD83Dx", true),
+       ListEncoding::kUtf16Le, "x", true},
+      {"UTF-16, a low surrogate alone", le + Utf16(u"a\xDE00" u"b", true),
+       ListEncoding::kUtf16Le, std::string("a\0b", 3), true},
+      {"UTF-16 holding a NUL", le + Utf16(std::u16string(u"a\0b", 3), true),
+       ListEncoding::kUtf16Le, std::string("a\0b", 3), true},
+  };
+  for (const Case& c : cases) {
+    for (const int chunk : {1, 2, 3, 5, 4096}) {
+      for (const int count : {1, 3, 1024}) {
+        SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk) + " and " +
+                     std::to_string(count));
+        TextSource source(c.bytes, chunk);
+        ListText text(source);
+        EXPECT_EQ(c.text, ReadText(text, count));
+        EXPECT_EQ(c.encoding, text.Encoding());
+        EXPECT_EQ(c.broken, text.Broken());
+        // The next pass reads the same again, without the mark.
+        text.Rewind();
+        EXPECT_EQ(c.text, ReadText(text, count));
+      }
+    }
+  }
+}
+
+TEST(ListText, WholenessIsCheckedOnceAndTheTextRewound) {
+  TextSource broken("\xEF\xBB\xBF" "a\r\n\xC3", 4);
+  ListText brokenText(broken);
+  EXPECT_FALSE(ListTextIsWhole(brokenText));
+
+  TextSource good(std::string("\xFF\xFE" "a\0\n\0b\0", 8), 3);
+  ListText text(good);
+  ASSERT_TRUE(ListTextIsWhole(text));
+  ListLines lines(text);
+  const std::vector<Line> got = ReadAll(lines);
+  ASSERT_EQ(2u, got.size());
+  EXPECT_EQ("a", got[0].text);
+  EXPECT_EQ("b", got[1].text);
+
+  TextSource failing("a\nb\n", 2);
+  failing.failAt_ = 2;
+  ListText failingText(failing);
+  EXPECT_FALSE(ListTextIsWhole(failingText)) << "a read error is no end of the list";
+}
+
+TEST(LooksLikeUtf8, OnlyWellFormedTextBeyondAscii) {
+  const EntryCaseText cases[] = {
+      {"plain.txt", false},
+      {"Gr\xC3\xB6\xC3\x9F" "e.txt", true},
+      {"\xE4\xB8\xAD\xE6\x96\x87", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"Gr\xF6\xDF" "e.txt", false},          // the same in code page 1252
+      {"\xD6\xD0\xCE\xC4", false},            // and in 936
+      {"\xE4\xB8", false},                    // cut short
+      {"\xC0\xAF", false},                    // overlong
+      {"\xED\xA0\x80", false},                // a surrogate
+      {"a\xC3(b", false},
+  };
+  for (const EntryCaseText& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.expected, LooksLikeUtf8(c.text));
+  }
+}
+
 struct EntryCase {
   const char* entry;
   bool expected;

@@ -55,7 +55,7 @@ int TranslationLimit(Role role) {
 
 bool IsFormatString(int32_t id) {
   return id == IDS_DELETE_BY_HAND || id == IDS_CANNOT_OPEN_LIST || id == IDS_UNUSABLE_PLACE ||
-         id == IDS_FOLDER_NOT_ENTERED;
+         id == IDS_FOLDER_NOT_ENTERED || id == IDS_UNSPELLABLE_PLACE || id == IDS_SETUP_WITHOUT_LIST;
 }
 
 bool IsLinkName(int32_t id) { return id == IDS_HELP_LINK || id == IDS_MANUAL_LINK; }
