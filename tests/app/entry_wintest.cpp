@@ -154,4 +154,66 @@ TEST(Entry, AFolderThatCannotBeEnteredIsNamedAsSuch) {
   EXPECT_TRUE(testing_support::Exists(folder / "Uninstall.lst")) << "the job ran";
 }
 
+// A folder whose name the code page cannot spell and which has no short
+// name (the volume keeps none; Wine always makes one, so the system's
+// answers are switched): both jobs refuse before they do anything, with a
+// message of their own naming the folder as the system spells it, or under
+// /quiet with the exit code alone.
+DWORD WINAPI UnspelledModulePath(HMODULE, LPSTR path, DWORD size) {
+  const char spelled[] = "C:\\kvxtest\\Kelvox ??\\uninstall.exe";
+  if (sizeof(spelled) > size) return 0;
+  lstrcpyA(path, spelled);
+  return sizeof(spelled) - 1;
+}
+
+DWORD WINAPI UnspelledModulePathW(HMODULE, LPWSTR path, DWORD size) {
+  const wchar_t wide[] = L"C:\\kvxtest\\Kelvox \u0E01\u0E02\\uninstall.exe";
+  if (sizeof(wide) / sizeof(wchar_t) > size) return 0;
+  lstrcpyW(path, wide);
+  return sizeof(wide) / sizeof(wchar_t) - 1;
+}
+
+DWORD WINAPI NoShortName(LPCWSTR, LPWSTR, DWORD) {
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return 0;
+}
+
+TEST(Entry, AFolderTheCodePageCannotSpellWithoutAShortNameIsRefusedAsSuch) {
+  const HINSTANCE savedResource = ResourceModule;
+  const HINSTANCE savedInstance = ProgramInstance;
+  // The program's own strings: this process is taken for the program.
+  const std::string program = testing_support::ProgramUnderTest();
+  const HMODULE strings = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, strings);
+  std::string expected = testing_support::ModuleString(program, IDS_UNSPELLABLE_PLACE);
+  ASSERT_NE(std::string::npos, expected.find("%s"));
+  expected.replace(expected.find("%s"), 2, "C:\\kvxtest\\Kelvox ??");
+  {
+    const ImportHook path("GetModuleFileNameA", reinterpret_cast<void*>(UnspelledModulePath));
+    const ImportHook wide("GetModuleFileNameW", reinterpret_cast<void*>(UnspelledModulePathW));
+    const ImportHook shortName("GetShortPathNameW", reinterpret_cast<void*>(NoShortName));
+    const ImportHook box("MessageBoxA", reinterpret_cast<void*>(RecordBox));
+    ASSERT_TRUE(path.Ready() && wide.Ready() && shortName.Ready() && box.Ready());
+    struct Case {
+      const char* arguments;
+      int exitCode;
+      bool message;
+    } const cases[] = {
+        {"/quiet", exit_code::kUnusablePlace, false},
+        {"/setup /quiet", exit_code::kUnusablePlace, false},
+        {"/s", 0, true},
+        {"/setup /s", 0, true},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.arguments);
+      g_boxes.clear();
+      EXPECT_EQ(c.exitCode, ProgramMain(reinterpret_cast<HINSTANCE>(strings), c.arguments));
+      EXPECT_EQ(c.message ? expected + "|" : "", g_boxes);
+    }
+  }
+  FreeLibrary(strings);
+  ResourceModule = savedResource;
+  ProgramInstance = savedInstance;
+}
+
 }  // namespace

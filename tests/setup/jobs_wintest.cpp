@@ -260,4 +260,117 @@ TEST_F(SetupJobs, AReinstallRightAfterAQuietUninstallKeepsTheNewProgram) {
   EXPECT_EQ(registry, ExportAll());
 }
 
+// Setup registers nothing an uninstall could not take away again: without
+// a list it can read, it refuses before it writes anything, /quiet with the
+// unreadable list's exit code, /s with a message naming the list.
+TEST_F(SetupJobs, SetupWithoutAListItCanReadRefusesBeforeItWritesAnything) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const ProductInstallation& installation);
+  } const cases[] = {
+      {"no list", [](const ProductInstallation& i) { DeleteFileA((i / "Uninstall.lst").c_str()); }},
+      {"a folder in its place",
+       [](const ProductInstallation& i) {
+         DeleteFileA((i / "Uninstall.lst").c_str());
+         CreateDirectoryA((i / "Uninstall.lst").c_str(), nullptr);
+       }},
+      {"UTF-16 without its mark",
+       [](const ProductInstallation& i) {
+         WriteFileBytes(i / "Uninstall.lst", std::string("K\0e\0l\0v\0o\0x\0.\0e\0x\0e\0\r\0\n\0", 24));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string registry = ExportAll();
+    const ProductInstallation installation("setup-no-list", "", true);
+    c.spoil(installation);
+    const std::vector<std::string> files = TreeBelow(installation.Folder());
+    const QuietRun quiet =
+        RunQuietly(Quoted(installation.Program()) + " /setup /quiet", installation.Folder());
+    EXPECT_EQ(exit_code::kListUnreadable, quiet.exitCode);
+    EXPECT_EQ(kNoWindow, quiet.windows);
+
+    StartedProcess silent(Quoted(installation.Program()) + " /setup /s", installation.Folder());
+    ASSERT_TRUE(silent.Started());
+    const MessageBoxSeen box = CloseMessageBox(silent.Id(), 60000);
+    const std::string format = ModuleString(installation / "kvxlng.dll", IDS_SETUP_WITHOUT_LIST);
+    char text[2048];
+    FormatOneString(text, sizeof(text), format.c_str(), format.c_str(),
+                    (installation / "Uninstall.lst").c_str());
+    EXPECT_EQ(text, box.text);
+    EXPECT_EQ(0, silent.Finish(30000)) << "one box, and the job ended";
+    EXPECT_EQ(files, TreeBelow(installation.Folder()));
+    EXPECT_EQ(registry, ExportAll());
+  }
+}
+
+// Runs `command` from `folder`, both named in UTF-16 as an installer with a
+// Unicode path would: the exit code, or -1 when it did not end in time.
+int RunByWideName(const std::wstring& command, const std::wstring& folder) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  std::wstring line = command;
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                      &startup, &process))
+    return -2;
+  DWORD code = static_cast<DWORD>(-1);
+  if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
+// An installation folder whose name the code page cannot spell (Thai letters
+// under code page 1252) is registered, and removed again, by its short name,
+// which the program's ANSI functions can take: nothing shows question marks,
+// and the stored command uninstalls. Run by its long name, as an installer
+// starts it, and uninstalled both ways.
+TEST_F(SetupJobs, AFolderTheCodePageCannotSpellIsWorkedThroughItsShortName) {
+  for (const bool storedCommand : {true, false}) {
+    SCOPED_TRACE(storedCommand ? "uninstalled by the stored command" : "uninstalled by its long name");
+    const std::string registry = ExportAll();
+    const ProductInstallation installation("setup-unspelled", "Kelvox", true);
+    const std::wstring folder =
+        Wide(installation.Folder()) + L" \u0E01\u0E02 \u00E9";
+    ASSERT_TRUE(MoveFileW(Wide(installation.Folder()).c_str(), folder.c_str()));
+    // What is left goes back under the name the scratch folder's removal,
+    // which works by ANSI names, can reach.
+    struct MoveBack {
+      std::wstring from, to;
+      ~MoveBack() { MoveFileW(from.c_str(), to.c_str()); }
+    } moveBack{folder, Wide(installation.Folder())};
+    wchar_t shortWide[MAX_PATH];
+    ASSERT_NE(0u, GetShortPathNameW(folder.c_str(), shortWide, MAX_PATH));
+    const std::string shortFolder = Ansi(shortWide);
+    ASSERT_EQ(std::string::npos, shortFolder.find('?')) << shortFolder;
+    const std::wstring program = folder + L"\\uninstall.exe";
+
+    EXPECT_EQ(exit_code::kDone, RunByWideName(L"\"" + program + L"\" /setup /quiet", folder));
+    EXPECT_EQ(shortFolder, ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation"));
+    const std::string command = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString");
+    EXPECT_EQ(Quoted(shortFolder + "\\uninstall.exe") + " /quiet", command);
+    EXPECT_EQ(shortFolder + "\\Kelvox.exe", ReadText(HKEY_LOCAL_MACHINE, kAppPathKey, ""));
+    EXPECT_EQ(ModuleString(TestFolder() + "..\\kvxlng.dll", IDS_DISPLAY_NAME),
+              ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName"))
+        << "the language module beside the program was found";
+    const RawValue size = ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize");
+    ASSERT_EQ(4u, size.bytes.size());
+    EXPECT_NE(std::string(4, '\0'), size.bytes) << "the listed files were found and counted";
+
+    if (storedCommand) {
+      char system[MAX_PATH];
+      GetSystemDirectoryA(system, sizeof(system));
+      EXPECT_EQ(exit_code::kDone, RunQuietly(command, system, installation.Temp()).exitCode);
+    } else {
+      EXPECT_EQ(exit_code::kDone, RunByWideName(L"\"" + program + L"\" /quiet", folder));
+      EXPECT_TRUE(WaitUntilGone(FindScript(installation.Temp()), 60000));
+    }
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.c_str()))
+        << "the folder went with everything listed";
+    EXPECT_EQ(registry, ExportAll());
+  }
+}
+
 }  // namespace

@@ -31,11 +31,26 @@ LONG WINAPI CreateUserKeysOnly(HKEY root, LPCSTR path, DWORD reserved, LPSTR cla
                          disposition);
 }
 
+std::string g_modulePath;
+
+DWORD WINAPI ScratchModulePath(HMODULE, LPSTR path, DWORD size) {
+  if (g_modulePath.size() >= size) return 0;
+  lstrcpyA(path, g_modulePath.c_str());
+  return static_cast<DWORD>(g_modulePath.size());
+}
+
 class QuietSetup : public DialogTest {};
 
 TEST_F(QuietSetup, SetupWithoutRightsToRegisterTheUninstallerSaysSo) {
   const HINSTANCE savedResource = ResourceModule;
   const HINSTANCE savedInstance = ProgramInstance;
+  // Setup works only beside an installation list: this program is taken to
+  // be a scratch folder's uninstall.exe, with a list beside it.
+  ScratchFolder folder("quiet-setup-rights");
+  WriteFileBytes(folder / "Uninstall.lst", "uninstall.exe\r\nUninstall.lst\r\n");
+  g_modulePath = folder / "uninstall.exe";
+  const ImportHook modulePath("GetModuleFileNameA", reinterpret_cast<void*>(ScratchModulePath));
+  ASSERT_TRUE(modulePath.Ready());
   for (const bool rights : {true, false}) {
     SCOPED_TRACE(rights ? "with rights" : "without rights to the machine's keys");
     std::unique_ptr<ImportHook> hook;
