@@ -8,7 +8,9 @@ namespace exit_code {
 
 // Done: everything listed is gone, or setup applied its options.
 constexpr int kDone = 0;
-// Uninstall: Uninstall.lst is missing or cannot be read; nothing changed.
+// Uninstall.lst is missing, cannot be read or does not read as text of its
+// encoding: the uninstall changed nothing, and setup registered nothing
+// that an uninstall could never remove.
 constexpr int kListUnreadable = 1;
 // Uninstall done, but files are left that must be deleted by hand, the
 // program itself among them when its removal script could not be started,
@@ -19,8 +21,9 @@ constexpr int kLeftBehind = 2;
 // it), a link or a template could not be written or made.
 constexpr int kSetupIncomplete = 3;
 // Nothing done: the program lies in a drive root, its path is longer than
-// the system's file functions take, or (uninstall) its folder cannot be
-// entered.
+// the system's file functions take, its folder's name holds characters the
+// code page cannot spell and has no short name, or (uninstall) its folder
+// cannot be entered.
 constexpr int kUnusablePlace = 4;
 // Nothing done: another setup or uninstall of the product is running (the
 // value Windows Installer gives, which package managers retry on).

@@ -45,6 +45,12 @@ bool ResolveHandle(HANDLE file, char* out, UninstallRun& run) {
   } else if (std::strncmp(out, "\\\\?\\", 4) == 0) {
     std::memmove(out, out + 4, length - 4 + 1);
   }
+  // A question mark is in no file name: the code page lacks a character of
+  // the path, and two folders may show alike. That cannot be told.
+  if (std::strchr(out, '?') != nullptr) {
+    out[0] = '\0';
+    return false;
+  }
   return true;
 }
 
@@ -116,7 +122,8 @@ enum class Resolution { kEntry, kElsewhere, kUntold };
 // or in short form, a link) is answered the slow way: no folder on the way
 // is a link, and the file resolves into the entry's resolved folder; a link
 // to a file in the same folder cannot lead out. kUntold when the system
-// cannot resolve the file or its folder (some volumes answer no final path).
+// cannot resolve the file or its folder (some volumes answer no final path;
+// a path the code page cannot spell is no answer).
 Resolution ResolveEntry(HANDLE file, const char* name, UninstallRun& run) {
   char resolved[config::kResolvedPathSize];
   if (!ResolveHandle(file, resolved, run)) return Resolution::kUntold;

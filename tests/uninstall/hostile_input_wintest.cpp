@@ -120,9 +120,11 @@ TEST(HostileList, OddListBytesDeleteOnlyWhatTheyNameInside) {
     std::vector<std::string> kept;
     // A refused line names a file that is there: it counts as left.
     bool namesAFileOutside = false;
+    // No text of its encoding: nothing at all is done.
+    bool unreadable = false;
   };
   std::string utf16;
-  for (char c : std::string("\xFF\xFE") + "gone1.txt\r\nkeep.txt\r\n") {
+  for (char c : std::string("\xFF\xFE") + "gone1.txt\r\ngone2.txt\r\n") {
     utf16 += c;
     if (c != '\xFF' && c != '\xFE') utf16 += '\0';
   }
@@ -142,15 +144,17 @@ TEST(HostileList, OddListBytesDeleteOnlyWhatTheyNameInside) {
   const std::string junk = Junk(65536, 0x4B56580u);
 
   const Case cases[] = {
-      {"NUL bytes end no line: the lines holding them are skipped",
+      {"NUL bytes: no text, nothing is done",
        "gone1.txt\r\nkeep.txt\0\r\n..\\{O}\\a.txt\0x\r\n\0\r\ngone2.txt\r\n"s,
+       {},
+       {"gone1.txt", "gone2.txt", "keep.txt"},
+       false,
+       true},
+      {"a UTF-8 byte-order mark is no part of the first entry's name",
+       "\xEF\xBB\xBFgone2.txt\r\ngone1.txt\r\n",
        {"gone1.txt", "gone2.txt"},
        {"keep.txt"}},
-      {"a byte-order mark is part of the first entry's name",
-       "\xEF\xBB\xBFgone2.txt\r\ngone1.txt\r\n",
-       {"gone1.txt"},
-       {"gone2.txt", "keep.txt"}},
-      {"UTF-16 with its mark: every line holds NUL bytes", utf16, {}, {"gone1.txt", "keep.txt"}},
+      {"UTF-16 with its mark is read as such", utf16, {"gone1.txt", "gone2.txt"}, {"keep.txt"}},
       {"100,000 lines", manyLines, {"gone1.txt", "gone2.txt"}, {"keep.txt"}, true},
       {"a 64 KB line", longLine + "\r\ngone1.txt\r\n", {"gone1.txt"}, {"keep.txt", "gone2.txt"}},
       {"only blanks", " \r\n\t\t\r\n   \t  \r\n\r\n\n \n\t", {}, {"gone1.txt", "keep.txt"}},
@@ -158,7 +162,12 @@ TEST(HostileList, OddListBytesDeleteOnlyWhatTheyNameInside) {
        "gone1.txt\rgone2.txt\r",
        {},
        {"gone1.txt", "gone2.txt", "keep.txt"}},
-      {"binary junk", junk + "\ngone1.txt\n", {"gone1.txt"}, {"keep.txt", "gone2.txt"}},
+      {"binary junk, NUL bytes among it",
+       junk + "\ngone1.txt\n",
+       {},
+       {"gone1.txt", "keep.txt", "gone2.txt"},
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,9 +177,9 @@ TEST(HostileList, OddListBytesDeleteOnlyWhatTheyNameInside) {
     for (const char* name : {"gone1.txt", "gone2.txt", "keep.txt"}) installation.AddFile(name);
     installation.WriteList(Expand(c.list, outside));
 
-    if (c.namesAFileOutside) {
+    if (c.namesAFileOutside || c.unreadable) {
       const Outcome outcome = RunSilent(installation.Program(), " /quiet", installation.Folder());
-      EXPECT_EQ(2, outcome.exitCode);
+      EXPECT_EQ(c.unreadable ? 1 : 2, outcome.exitCode);
       EXPECT_EQ("", outcome.box);
     } else {
       ExpectSilentEnd(RunSilent(installation.Program(), " /s", installation.Folder()));
@@ -179,9 +188,9 @@ TEST(HostileList, OddListBytesDeleteOnlyWhatTheyNameInside) {
     EXPECT_TRUE(pending.Deletions().empty());
     for (const std::string& name : c.gone) EXPECT_FALSE(Exists(installation / name)) << name;
     for (const std::string& name : c.kept) EXPECT_TRUE(Exists(installation / name)) << name;
-    // The job ran to its end.
-    EXPECT_FALSE(Exists(installation / "Uninstall.lst"));
-    EXPECT_TRUE(Exists(installation.Script()));
+    // The job ran to its end, or did nothing at all.
+    EXPECT_EQ(c.unreadable, Exists(installation / "Uninstall.lst"));
+    EXPECT_EQ(!c.unreadable, Exists(installation.Script()));
   }
 }
 
