@@ -58,6 +58,12 @@ void MakeGroup(const char* folder, const char* program, const GroupLink* links) 
   // One already there serves as well; one that cannot be made shows in the
   // links that cannot be saved into it.
   (void)CreateDirectoryA(folder, nullptr);
+  // What a link or junction of the group's name leads to is somebody
+  // else's: nothing is written into it.
+  if (IsLink(GetFileAttributesA(folder))) {
+    shortfall::Count();
+    return;
+  }
   for (int i = 0; i < kGroupLinkCount; ++i) {
     // Link names come from translations anyone who can write the folder may
     // change: one that would leave the group, or write a stream, is skipped.
