@@ -16,7 +16,8 @@ if(KVX_WINE_TESTS)
   kvx_resource_module(kvxrtl ${CMAKE_SOURCE_DIR}/tests/lang/rtl_module.rc
       ${CMAKE_BINARY_DIR}/tests kvxrtl)
   # A translated module made as a translator makes one (a translated copy of
-  # kvxlng.rc built with scripts/build-language-module), for the lang tests.
+  # kvxlng.rc built with scripts/build-language-module), for the lang tests
+  # and the setups in one language after another.
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(kvx_module_arch i686)
   else()
@@ -34,4 +35,5 @@ if(KVX_WINE_TESTS)
   add_custom_target(kvxlng_translated ALL DEPENDS ${kvx_translated})
   # The lang test programs are defined after this file is read.
   cmake_language(DEFER CALL add_dependencies lang_wintests kvxlng_translated)
+  cmake_language(DEFER CALL add_dependencies setup_wintests kvxlng_translated)
 endif()

@@ -7,9 +7,12 @@
 // Brings the links in line with flags 20 (desktop), 21 (Start menu) and 22
 // (program groups): a flag on creates, a flag off deletes. With flag 22 on,
 // `groupFolder` (config::kPathSize bytes, or null) receives the user's group
-// folder; otherwise it is left alone. A link asked for that is not made (a
-// special folder the shell cannot name included), and a link or group meant
-// to go that stays, is counted in the job's shortfall.
+// folder; otherwise it is left alone. A group's links an earlier setup made
+// under other names (in another language) go once their new ones are made;
+// a group that is a link or junction gets nothing and loses nothing. A link
+// asked for that is not made (a special folder the shell cannot name
+// included), and a link or group meant to go that stays, is counted in the
+// job's shortfall.
 void SetShortcuts(const SetupOptions& options, char* groupFolder);
 
 // Saves a link to `target` with `description` (or none) at `linkPath`,

@@ -52,28 +52,6 @@ bool GetSpecialFolder(int id, char* path, int size) {
   return found;
 }
 
-// Creates the group folder and its links; each link is tried even when the
-// folder could not be created. A link that cannot be made is counted.
-void MakeGroup(const char* folder, const char* program, const GroupLink* links) {
-  // One already there serves as well; one that cannot be made shows in the
-  // links that cannot be saved into it.
-  (void)CreateDirectoryA(folder, nullptr);
-  for (int i = 0; i < kGroupLinkCount; ++i) {
-    // Link names come from translations anyone who can write the folder may
-    // change: one that would leave the group, or write a stream, is skipped.
-    // A name the link could not be saved under, or that leaves the group, makes no link.
-    if (links[i].target[0] == '\0' || !IsUsableLinkName(links[i].name)) continue;
-    char target[config::kPathSize];
-    char link[config::kPathSize];
-    if (!ComposeSiblingPath(program, links[i].target, target, sizeof(target)) ||
-        !ComposeChildPath(folder, links[i].name, link, sizeof(link)) ||
-        !AppendWhole(link, sizeof(link), kLinkSuffix) ||
-        !CreateShortcut(target, link, GetLocalString(IDS_LINK_DESCRIPTION))) {
-      shortfall::Count();
-    }
-  }
-}
-
 // Deletes one of our links, a read-only one too, as list entries are; only a
 // file: a folder of that name is not ours. A link (reparse point) in its
 // place is deleted itself, its target's attributes left alone. One that
@@ -95,6 +73,110 @@ bool IsRealFolder(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
          !IsLink(attributes);
+}
+
+// The target of the link file at `path` as it is stored, when the link starts
+// it without arguments, as setup's links do. False for any other file, and
+// for a link that cannot be read: that one is not known to be ours.
+bool ReadPlainTarget(const char* path, char* target, int size) {
+  WCHAR widePath[config::kLinkPathChars];
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, config::kLinkPathChars) == 0) {
+    return false;
+  }
+  IShellLinkA* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&link)))) {
+    return false;
+  }
+  bool plain = false;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    char arguments[MAX_PATH] = "";
+    // Only read: the link is never resolved, nothing is looked for.
+    plain = SUCCEEDED(file->Load(widePath, STGM_READ)) &&
+            link->GetPath(target, size, nullptr, SLGP_RAWPATH) == S_OK &&
+            SUCCEEDED(link->GetArguments(arguments, sizeof(arguments))) && arguments[0] == '\0';
+    (void)file->Release();  // a reference count, not an outcome
+  }
+  (void)link->Release();  // as above
+  return plain;
+}
+
+// One link of the group as this run makes it.
+struct GroupLinkPath {
+  char target[config::kPathSize];
+  char link[config::kPathSize];
+  bool made;
+};
+
+// A setup run before with another language module named the group's links
+// otherwise, and they would stay beside the new ones. Removed is a link
+// right in the group (no deeper, and no link or folder itself) that starts,
+// without arguments, a file this run has just made a link to: one the new
+// links replace whatever its name, a renamed one of ours too. A link that
+// leads anywhere else, does more, or could not be replaced stays, as does
+// every other file. One that cannot be removed is counted.
+void RemoveEarlierLinks(const char* folder, const GroupLinkPath* paths) {
+  char pattern[config::kPathSize];
+  if (!ComposeChildPath(folder, "*", pattern, sizeof(pattern))) return;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    // Told by the long name: a pattern of *.lnk matches other names through
+    // their short ones.
+    const size_t length = std::strlen(found.cFileName);
+    char path[config::kPathSize];
+    char target[config::kPathSize];
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsLink(found.dwFileAttributes) ||
+        length <= 4 || !EqualsAsciiNoCase(found.cFileName + length - 4, kLinkSuffix) ||
+        !ComposeChildPath(folder, found.cFileName, path, sizeof(path)) ||
+        !ReadPlainTarget(path, target, sizeof(target))) {
+      continue;
+    }
+    bool replaced = false;
+    for (int i = 0; i < kGroupLinkCount; ++i) {
+      if (!paths[i].made) continue;
+      // The link just made is the one that stays.
+      if (lstrcmpiA(path, paths[i].link) == 0) {
+        replaced = false;
+        break;
+      }
+      if (lstrcmpiA(target, paths[i].target) == 0) replaced = true;
+    }
+    if (replaced) DeleteOwnLink(path);
+  } while (FindNextFileA(search, &found));
+  (void)FindClose(search);  // a search handle, not an outcome
+}
+
+// Creates the group folder and its links; each link is tried even when the
+// folder could not be created. A link that cannot be made is counted. Then
+// the links an earlier setup made under other names go.
+void MakeGroup(const char* folder, const char* program, const GroupLink* links) {
+  // One already there serves as well; one that cannot be made shows in the
+  // links that cannot be saved into it.
+  (void)CreateDirectoryA(folder, nullptr);
+  // What a link or junction of the group's name leads to is somebody
+  // else's: nothing is written into it, nothing removed from it.
+  if (IsLink(GetFileAttributesA(folder))) {
+    shortfall::Count();
+    return;
+  }
+  GroupLinkPath paths[kGroupLinkCount];
+  for (int i = 0; i < kGroupLinkCount; ++i) {
+    paths[i].made = false;
+    // Link names come from translations anyone who can write the folder may
+    // change: one that would leave the group, or write a stream, is skipped.
+    // A name the link could not be saved under, or that leaves the group, makes no link.
+    if (links[i].target[0] == '\0' || !IsUsableLinkName(links[i].name)) continue;
+    paths[i].made =
+        ComposeSiblingPath(program, links[i].target, paths[i].target, sizeof(paths[i].target)) &&
+        ComposeChildPath(folder, links[i].name, paths[i].link, sizeof(paths[i].link)) &&
+        AppendWhole(paths[i].link, sizeof(paths[i].link), kLinkSuffix) &&
+        CreateShortcut(paths[i].target, paths[i].link, GetLocalString(IDS_LINK_DESCRIPTION));
+    if (!paths[i].made) shortfall::Count();
+  }
+  if (IsRealFolder(folder)) RemoveEarlierLinks(folder, paths);
 }
 
 // Deletes a program group; one that stays is counted. A file or link of its

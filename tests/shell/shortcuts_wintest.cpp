@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/registry_helpers.h"
 #include "common/versions.h"
 #include "common/wine_helpers.h"
 #include "lang/local_strings.h"
 #include "shell/shell_links.h"
 #include "shell/shortcuts.h"
+#include "support/shortfall.h"
 #include "support/system.h"
 
 using namespace testing_support;
@@ -296,6 +298,45 @@ TEST_F(Shortcuts, RemovesReadOnlyLinksButNothingThatOnlyBearsOurNames) {
   SetShortcuts(Options(false, false, false), nullptr);
   EXPECT_EQ("the user's", ReadFileBytes(desktop_ + "\\Kelvox.lnk\\mine.txt"));
   RemoveTreeBelow(desktop_, desktop_ + "\\Kelvox.lnk");
+}
+
+// A user's group that is a folder link (scripts/make-link-fixture; the
+// user's programs folder is pointed at the fixture for the test): what it
+// leads to is somebody else's. Setup writes no link into it and removes no
+// earlier link of ours from it, and counts the group it could not make; the
+// removal leaves the link and what it leads to alone.
+TEST_F(Shortcuts, AGroupThatIsAFolderLinkIsNeitherWrittenIntoNorEmptied) {
+  const std::string root = TestFolder() + "links";
+  const std::string behind = root + "\\group";
+  const std::string earlier = behind + "\\Kelvox-Hilfe.lnk";
+  ASSERT_TRUE(Exists(root + "\\programs\\Kelvox")) << "scripts/make-link-fixture " << root;
+  ASSERT_EQ(std::vector<std::string>{}, NamesBelow(behind)) << "scripts/make-link-fixture " << root;
+  ASSERT_TRUE(CreateShortcut((TestFolder() + "Kelvox.hlp").c_str(), earlier.c_str(), kDescription));
+  {
+    const std::string explorer = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\";
+    const std::string folders = explorer + "User Shell Folders";
+    const SavedValue programs(HKEY_CURRENT_USER, folders, L"Programs");
+    // Where the shell last found it, which it writes down at every look.
+    const SavedValue found(HKEY_CURRENT_USER, explorer + "Shell Folders", L"Programs");
+    WriteRaw(HKEY_CURRENT_USER, folders, "Programs", REG_EXPAND_SZ,
+             root + "\\programs" + std::string(1, '\0'));
+    ASSERT_EQ(root + "\\programs", SpecialFolder(CSIDL_PROGRAMS));
+
+    const int before = shortfall::Read();
+    SetShortcuts(Options(false, false, true), groupFolder_);
+    EXPECT_EQ(before + 1, shortfall::Read()) << "the group not made, counted once";
+    EXPECT_EQ(std::vector<std::string>{"Kelvox-Hilfe.lnk"}, NamesBelow(behind));
+    ExpectGroup(commonGroup_);
+
+    SetShortcuts(Options(false, false, false), nullptr);
+    EXPECT_EQ(before + 1, shortfall::Read()) << "a link of the group's name is not ours to remove";
+    EXPECT_EQ(std::vector<std::string>{"Kelvox-Hilfe.lnk"}, NamesBelow(behind));
+    EXPECT_TRUE(Exists(root + "\\programs\\Kelvox"));
+    EXPECT_FALSE(Exists(commonGroup_));
+  }
+  EXPECT_EQ(programs_, SpecialFolder(CSIDL_PROGRAMS));
+  // Emptied for the next run, whatever a fault put there.
+  for (const std::string& name : NamesBelow(behind)) DeleteFileA((behind + "\\" + name).c_str());
 }
 
 // Runs in a copy of this program that Wine presents as another Windows
