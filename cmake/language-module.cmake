@@ -4,6 +4,10 @@ function(kvx_resource_module target rc_file output_dir output_name)
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C PREFIX "" OUTPUT_NAME ${output_name}
       RUNTIME_OUTPUT_DIRECTORY ${output_dir})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+  if(KVX_RELEASE_INFO_DIR)
+    target_include_directories(${target} PRIVATE ${KVX_RELEASE_INFO_DIR})
+    target_compile_definitions(${target} PRIVATE KVX_RELEASE_INFO)
+  endif()
   target_link_options(${target} PRIVATE -nostdlib -Wl,--entry=0 -Wl,--file-alignment,512 -s
       -Wl,--no-insert-timestamp)
 endfunction()

@@ -7,8 +7,20 @@ set(KVX_PROGRAM_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tab
     -ffunction-sections -Wall -Wextra)
 set(KVX_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
+# A release's own version, publisher and links (scripts/release): the folder
+# of its release_info.h, which resources/version.h reads instead of the
+# defaults for what it defines. The program, its resources and the language
+# module all see it.
+set(KVX_RELEASE_INFO_DIR "" CACHE PATH "Folder of release_info.h (scripts/release)")
+if(KVX_RELEASE_INFO_DIR)
+  list(APPEND KVX_WIN_DEFINES KVX_RELEASE_INFO)
+endif()
+
 add_library(kvx_core STATIC ${PURE_SOURCES} ${WIN_SOURCES})
 target_include_directories(kvx_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+if(KVX_RELEASE_INFO_DIR)
+  target_include_directories(kvx_core PUBLIC ${KVX_RELEASE_INFO_DIR})
+endif()
 target_compile_definitions(kvx_core PUBLIC ${KVX_WIN_DEFINES})
 target_compile_options(kvx_core PRIVATE ${KVX_PROGRAM_FLAGS})
 target_link_libraries(kvx_core PUBLIC ole32 shell32 uuid comctl32 advapi32 user32 gdi32 kernel32)
@@ -184,6 +196,24 @@ if(KVX_WINE_TESTS AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   add_test(NAME release_signing COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-signing
       ${kvx_build_root}/signing)
   set_tests_properties(release_signing PROPERTIES TIMEOUT 900
+      ENVIRONMENT "KVX_BUILD_ROOT=${kvx_build_root}")
+  # A release with a vendor's version, publisher and links: bad values
+  # refused before the build, good ones in both files' version resources and
+  # in the uninstall entry the released program writes under Wine; in a
+  # prefix of its own.
+  add_test(NAME release_info COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-release-info
+      ${kvx_build_root}/release-info)
+  set_tests_properties(release_info PROPERTIES TIMEOUT 900
+      ENVIRONMENT "KVX_BUILD_ROOT=${kvx_build_root}")
+  # The translator's scripts: translated copies of kvxlng.rc built or
+  # refused (scripts/build-language-module), and the fit check of a module
+  # (scripts/check-language-fit, in a prefix of its own).
+  add_test(NAME language_module_script
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/lang/check-build-language-module
+      ${kvx_build_root}/language-module-check)
+  add_test(NAME language_fit_script COMMAND ${CMAKE_SOURCE_DIR}/tests/lang/check-language-fit-cases
+      ${kvx_build_root}/language-fit-check)
+  set_tests_properties(language_fit_script PROPERTIES TIMEOUT 900
       ENVIRONMENT "KVX_BUILD_ROOT=${kvx_build_root}")
   # The shipped English language file against the shipped program's texts
   # (the translator's tool comes from the native build beside this one).

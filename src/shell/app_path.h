@@ -4,7 +4,8 @@
 
 // Writes the application path of the main program beside the running one.
 void RegisterAppPath();
-// Writes the display name and the uninstall command of the running program;
+// Writes the uninstall entry of the running program (its name, commands,
+// version, publisher, date, size, and the links this release was given);
 // false when the command could not be written (no rights).
 bool RegisterUninstaller();
 // Remove what the two above write.

@@ -9,6 +9,7 @@
 #include "support/ansi_names.h"
 #include "support/config.h"
 #include "support/entry_links.h"
+#include "support/format.h"
 #include "support/paths.h"
 #include "support/product.h"
 #include "support/text.h"
@@ -98,6 +99,29 @@ bool RegisterUninstallerFor(const char* programPath) {
   }
   SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "Publisher", KVX_PUBLISHER);
   SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", KVX_VERSION_TEXT);
+  SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "VersionMajor", KVX_VERSION_MAJOR);
+  SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "VersionMinor", KVX_VERSION_MINOR);
+  // Only the pages a vendor gave this release: the entry offers no link that
+  // leads nowhere, nor one an earlier release left behind.
+#ifdef KVX_URL_INFO_ABOUT
+  SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "URLInfoAbout", KVX_URL_INFO_ABOUT);
+#else
+  DeleteRegValue(HKEY_LOCAL_MACHINE, kUninstallKey, "URLInfoAbout");
+#endif
+#ifdef KVX_HELP_LINK
+  SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "HelpLink", KVX_HELP_LINK);
+#else
+  DeleteRegValue(HKEY_LOCAL_MACHINE, kUninstallKey, "HelpLink");
+#endif
+  // The day of this setup, as the list of installed programs reads it.
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  char date[9];
+  if (FormatDate(today.wYear, today.wMonth, today.wDay, date, sizeof(date))) {
+    SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallDate", date);
+  } else {
+    shortfall::Count();
+  }
   char folder[config::kPathSize];
   CopyText(folder, sizeof(folder), programPath);
   CutToFolder(folder);

@@ -48,3 +48,13 @@ bool FormatOneString(char* destination, int size, const char* format, const char
   }
   return true;
 }
+
+bool FormatDate(unsigned year, unsigned month, unsigned day, char* destination, int size) {
+  if (size <= 0) return false;
+  destination[0] = '\0';
+  if (size < 9 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+  unsigned number = year * 10000 + month * 100 + day;
+  for (int i = 7; i >= 0; --i, number /= 10) destination[i] = static_cast<char>('0' + number % 10);
+  destination[8] = '\0';
+  return true;
+}

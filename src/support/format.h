@@ -12,3 +12,8 @@ bool IsOneStringFormat(const char* format);
 // well, the argument alone is written. Returns false when the text was cut.
 bool FormatOneString(char* destination, int size, const char* format, const char* fallback,
                      const char* argument);
+
+// The date as eight digits, YYYYMMDD, as the list of installed programs reads
+// an installation's date. False, with "" written, when `size` is below 9 or
+// the date has no such form (a year past 9999, a month or day out of range).
+bool FormatDate(unsigned year, unsigned month, unsigned day, char* destination, int size);

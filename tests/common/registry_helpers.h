@@ -52,6 +52,15 @@ RawValue ReadRaw(HKEY root, const std::string& path, const char* name, REGSAM vi
 // for a value of another type.
 std::string ReadText(HKEY root, const std::string& path, const char* name, REGSAM view = 0);
 
+// Today's date in this system's local time as YYYYMMDD, the form of the
+// uninstall entry's InstallDate.
+std::string LocalDateText();
+// What is wrong with a stored InstallDate, or "": it must be REG_SZ, eight
+// digits, and one of the two local dates read before and after the setup
+// that wrote it (they differ only when the setup ran across midnight).
+std::string InstallDateProblem(const RawValue& value, const std::string& before,
+                               const std::string& after);
+
 // Creates the key when missing and writes one value, through the ANSI calls.
 void WriteRaw(HKEY root, const std::string& path, const char* name, DWORD type,
               const std::string& bytes, REGSAM view = 0);

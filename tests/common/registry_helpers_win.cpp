@@ -178,6 +178,31 @@ std::string ReadText(HKEY root, const std::string& path, const char* name, REGSA
   return std::string(value.bytes.c_str());
 }
 
+std::string LocalDateText() {
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  char text[16];
+  std::snprintf(text, sizeof(text), "%04u%02u%02u", today.wYear, today.wMonth, today.wDay);
+  return text;
+}
+
+std::string InstallDateProblem(const RawValue& value, const std::string& before,
+                               const std::string& after) {
+  if (!value.present) return "missing";
+  if (value.type != REG_SZ) return "of type " + std::to_string(value.type) + ", not REG_SZ";
+  if (value.bytes.size() != 9 || value.bytes[8] != '\0') {
+    return "'" + value.bytes + "' is not eight characters and a terminator";
+  }
+  const std::string text = value.bytes.substr(0, 8);
+  for (char c : text) {
+    if (c < '0' || c > '9') return "'" + text + "' is not eight digits";
+  }
+  if (text != before && text != after) {
+    return "'" + text + "' is not today (" + before + (before == after ? "" : " or " + after) + ")";
+  }
+  return "";
+}
+
 void WriteRaw(HKEY root, const std::string& path, const char* name, DWORD type,
               const std::string& bytes, REGSAM view) {
   HKEY key;

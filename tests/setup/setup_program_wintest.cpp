@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "setup/setup_program_support.h"
@@ -250,6 +251,23 @@ std::string VersionText(const std::string& file, const char* name) {
   return text;
 }
 
+// The product version's numbers of a file's version resource: the high and
+// low words of its first half (major, minor); {0, 0} without one.
+std::pair<DWORD, DWORD> ProductVersionMajorMinor(const std::string& file) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(file.c_str(), &ignored);
+  if (size == 0) return {0, 0};
+  std::vector<char> data(size);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!GetFileVersionInfoA(file.c_str(), 0, size, data.data()) ||
+      !VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) ||
+      length < sizeof(*fixed)) {
+    return {0, 0};
+  }
+  return {HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS)};
+}
+
 // Bytes of the files Uninstall.lst names that exist, counted as the list
 // of installed programs shows them: kilobytes, rounded up.
 DWORD ListedKilobytes(const ProductInstallation& installation) {
@@ -269,12 +287,22 @@ DWORD ListedKilobytes(const ProductInstallation& installation) {
 
 TEST_F(SetupProgram, UninstallEntryServesTheProgramListAndPackageManagers) {
   const ProductInstallation installation("setup-entry", "Program Files\\Kelvox", false);
+  const std::string dayBefore = LocalDateText();
   ExpectEndedByItself(SilentSetup(installation));
+  const std::string dayAfter = LocalDateText();
   const std::string program = installation.Program();
+  // What the list shows is what the program file says of itself.
   const std::string version = VersionText(program, "ProductVersion");
   ASSERT_FALSE(version.empty()) << "the program has no version resource";
   ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", version);
   ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "Publisher", VersionText(program, "CompanyName"));
+  const std::pair<DWORD, DWORD> numbers = ProductVersionMajorMinor(program);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&numbers.first), 4),
+            ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "VersionMajor").bytes);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&numbers.second), 4),
+            ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "VersionMinor").bytes);
+  EXPECT_EQ("", InstallDateProblem(ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallDate"),
+                                   dayBefore, dayAfter));
   ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon", installation / "Kelvox.exe,0");
   ExpectText(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation", installation.Folder());
   const RawValue size = ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize");

@@ -8,6 +8,7 @@
 #include "common/registry_helpers.h"
 #include "common/wine_helpers.h"
 #include "lang/local_strings.h"
+#include "resources/version.h"
 #include "shell/app_path.h"
 #include "support/product.h"
 
@@ -22,6 +23,25 @@ std::string ReadString(const char* path, const char* name) {
   return ReadText(HKEY_LOCAL_MACHINE, path, name);
 }
 DWORD ValueCount(const char* path) { return CountsOf(HKEY_LOCAL_MACHINE, path).values; }
+std::string Dword(DWORD number) { return std::string(reinterpret_cast<const char*>(&number), 4); }
+
+// The vendor's links, as this build was given them (none by default).
+struct Link {
+  const char* name;
+  const char* url;
+};
+const Link kLinks[] = {
+#ifdef KVX_URL_INFO_ABOUT
+    {"URLInfoAbout", KVX_URL_INFO_ABOUT},
+#else
+    {"URLInfoAbout", nullptr},
+#endif
+#ifdef KVX_HELP_LINK
+    {"HelpLink", KVX_HELP_LINK},
+#else
+    {"HelpLink", nullptr},
+#endif
+};
 
 // Both keys start missing and are put back as they were.
 class AppPath : public ::testing::Test {
@@ -86,7 +106,12 @@ TEST_F(AppPath, UninstallEntryWithQuotedCommands) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.program);
+    // Links an earlier release left: only this build's own may stay.
+    WriteRawString(HKEY_LOCAL_MACHINE, kUninstallKey, "URLInfoAbout", "https://old.example/about");
+    WriteRawString(HKEY_LOCAL_MACHINE, kUninstallKey, "HelpLink", "https://old.example/help");
+    const std::string dayBefore = LocalDateText();
     RegisterUninstallerFor(row.program);
+    const std::string dayAfter = LocalDateText();
     const std::string quoted = "\"" + std::string(row.program) + "\"";
     EXPECT_EQ(quoted, ReadString(kUninstallKey, "UninstallString"))
         << "a planted C:\\Program.exe must not run instead";
@@ -94,16 +119,34 @@ TEST_F(AppPath, UninstallEntryWithQuotedCommands) {
     EXPECT_EQ("Kelvox archive manager", ReadString(kUninstallKey, "DisplayName"));
     EXPECT_EQ(row.icon, ReadString(kUninstallKey, "DisplayIcon"));
     EXPECT_EQ(row.location, ReadString(kUninstallKey, "InstallLocation"));
-    EXPECT_FALSE(ReadString(kUninstallKey, "Publisher").empty());
-    EXPECT_FALSE(ReadString(kUninstallKey, "DisplayVersion").empty());
-    for (const char* flag : {"NoModify", "NoRepair"}) {
-      const RawValue value = ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, flag);
-      EXPECT_EQ(static_cast<DWORD>(REG_DWORD), value.type) << flag;
-      EXPECT_EQ(std::string("\x01\0\0\0", 4), value.bytes) << flag;
+    EXPECT_EQ(KVX_PUBLISHER, ReadString(kUninstallKey, "Publisher"));
+    EXPECT_EQ(KVX_VERSION_TEXT, ReadString(kUninstallKey, "DisplayVersion"));
+    const struct {
+      const char* name;
+      DWORD value;
+    } numbers[] = {{"NoModify", 1}, {"NoRepair", 1}, {"VersionMajor", KVX_VERSION_MAJOR},
+                   {"VersionMinor", KVX_VERSION_MINOR}};
+    for (const auto& number : numbers) {
+      const RawValue value = ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, number.name);
+      EXPECT_EQ(static_cast<DWORD>(REG_DWORD), value.type) << number.name;
+      EXPECT_EQ(Dword(number.value), value.bytes) << number.name;
+    }
+    EXPECT_EQ("", InstallDateProblem(ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallDate"),
+                                     dayBefore, dayAfter));
+    // A link only when the build was given one.
+    DWORD links = 0;
+    for (const Link& link : kLinks) {
+      const RawValue value = ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, link.name);
+      if (link.url == nullptr) {
+        EXPECT_FALSE(value.present) << link.name;
+      } else {
+        EXPECT_EQ(link.url, ReadString(kUninstallKey, link.name));
+        ++links;
+      }
     }
     // No list beside the program: nothing is counted.
     EXPECT_EQ(std::string(4, '\0'), ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize").bytes);
-    EXPECT_EQ(10u, ValueCount(kUninstallKey));
+    EXPECT_EQ(13u + links, ValueCount(kUninstallKey));
   }
 }
 

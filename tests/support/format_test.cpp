@@ -84,4 +84,46 @@ TEST(ComposeHandDeletionText, DoubleByteCharacterNeverSplitAtTheCut) {
   EXPECT_STREQ("done\n\xC4\xE3\xC4\xE3", out);
 }
 
+// The uninstall entry's InstallDate: always eight digits or nothing, never
+// a byte past the buffer.
+TEST(FormatDate, EightDigitsOrNothing) {
+  struct Case {
+    const char* name;
+    unsigned year, month, day;
+    int size;
+    const char* expected;  // "" when refused
+  };
+  const Case cases[] = {
+      {"an ordinary day", 2026, 12, 14, 9, "20261214"},
+      {"leading zeros in month and day", 2027, 1, 5, 9, "20270105"},
+      {"a year of fewer digits", 999, 7, 31, 9, "09990731"},
+      {"the last year of four digits", 9999, 12, 31, 9, "99991231"},
+      {"a larger buffer", 2026, 2, 28, 32, "20260228"},
+      {"a year of five digits", 10000, 1, 1, 16, ""},
+      {"the largest year the system knows", 30827, 12, 31, 16, ""},
+      {"month 0", 2026, 0, 1, 9, ""},
+      {"month 13", 2026, 13, 1, 9, ""},
+      {"day 0", 2026, 1, 0, 9, ""},
+      {"day 32", 2026, 1, 32, 9, ""},
+      {"a buffer one short", 2026, 12, 14, 8, ""},
+      {"a buffer of one byte", 2026, 12, 14, 1, ""},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    char out[40];
+    std::memset(out, 'G', sizeof(out));
+    EXPECT_EQ(row.expected[0] != '\0', FormatDate(row.year, row.month, row.day, out, row.size));
+    EXPECT_STREQ(row.expected, out);
+    for (size_t i = static_cast<size_t>(row.size); i < sizeof(out); ++i) {
+      EXPECT_EQ('G', out[i]) << "byte " << i << " written past the buffer";
+    }
+  }
+}
+
+TEST(FormatDate, NoBufferIsLeftAlone) {
+  char out = 'G';
+  EXPECT_FALSE(FormatDate(2026, 12, 14, &out, 0));
+  EXPECT_EQ('G', out);
+}
+
 }  // namespace
