@@ -27,33 +27,37 @@ const char kListName[] = KVX_LIST_FILE;
 // they stay in its language. The script's /warning run, a process of its
 // own started when the module's file is gone, finds them in the
 // environment it inherits.
-struct EndTexts {
+struct EndText {
   const char* variable;
   UINT id;
-  char text[config::kStringSize];
 };
-EndTexts g_endTexts[] = {
-    {"KvxUninstallCaption", IDS_CAPTION, ""},
-    {"KvxUninstallDone", IDS_UNINSTALL_DONE, ""},
-    {"KvxUninstallDeleteByHand", IDS_DELETE_BY_HAND, ""},
-    {"KvxUninstallRestart", IDS_RESTART_NEEDED, ""},
-    {"KvxUninstallRegistrationLeft", IDS_REGISTRATION_LEFT, ""},
+const EndText kEndTexts[] = {
+    {"KvxUninstallCaption", IDS_CAPTION},
+    {"KvxUninstallDone", IDS_UNINSTALL_DONE},
+    {"KvxUninstallDeleteByHand", IDS_DELETE_BY_HAND},
+    {"KvxUninstallRestart", IDS_RESTART_NEEDED},
+    {"KvxUninstallRegistrationLeft", IDS_REGISTRATION_LEFT},
 };
+constexpr int kEndTextCount = sizeof(kEndTexts) / sizeof(kEndTexts[0]);
+// Apart from the table, so that they take no room in the program file.
+char g_endTextsTaken[kEndTextCount][config::kStringSize];
 bool g_endTextsKept = false;
 
 void KeepEndTexts() {
-  for (EndTexts& end : g_endTexts) CopyText(end.text, sizeof(end.text), GetLocalString(end.id));
+  for (int i = 0; i < kEndTextCount; ++i)
+    CopyText(g_endTextsTaken[i], config::kStringSize, GetLocalString(kEndTexts[i].id));
   g_endTextsKept = true;
 }
 
 // The kept text of `id`; else the one the /warning run inherited; else the
 // string as the program finds it now.
 const char* EndText(UINT id) {
-  for (EndTexts& end : g_endTexts) {
-    if (end.id != id) continue;
-    if (g_endTextsKept) return end.text;
-    const DWORD length = GetEnvironmentVariableA(end.variable, end.text, sizeof(end.text));
-    if (length > 0 && length < sizeof(end.text)) return end.text;
+  for (int i = 0; i < kEndTextCount; ++i) {
+    if (kEndTexts[i].id != id) continue;
+    char* text = g_endTextsTaken[i];
+    if (g_endTextsKept) return text;
+    const DWORD length = GetEnvironmentVariableA(kEndTexts[i].variable, text, config::kStringSize);
+    if (length > 0 && length < static_cast<DWORD>(config::kStringSize)) return text;
     break;
   }
   return GetLocalString(id);
@@ -62,7 +66,8 @@ const char* EndText(UINT id) {
 // For the script's /warning run. Nothing depends on it: without a variable
 // that run falls back to the program's own strings.
 void HandEndTextsOn() {
-  for (const EndTexts& end : g_endTexts) (void)SetEnvironmentVariableA(end.variable, end.text);
+  for (int i = 0; i < kEndTextCount; ++i)
+    (void)SetEnvironmentVariableA(kEndTexts[i].variable, g_endTextsTaken[i]);
 }
 
 void ShowUninstallBox(const char* text, UINT flags) {
