@@ -136,8 +136,9 @@ if(KVX_WINE_TESTS)
         # the settings key), the shell's folders and files beside the test
         # programs (new-file templates): never two at once. Both prefixes of
         # the 32-bit build show the same build folder as T:, so one lock
-        # serves both.
-        if(area MATCHES "^(registry|shell|uninstall|setup)$")
+        # serves both. The dialogs and boxes of the language and entry tests
+        # take it too: the quiet runs watch for any process's windows.
+        if(area MATCHES "^(registry|shell|uninstall|setup|lang|app)$")
           set_tests_properties(${test} PROPERTIES RESOURCE_LOCK system_integration)
         endif()
       endforeach()

@@ -179,6 +179,31 @@ void MakeGroup(const char* folder, const char* program, const GroupLink* links) 
   if (IsRealFolder(folder)) RemoveEarlierLinks(folder, paths);
 }
 
+// True when the tree below `folder` holds a link or junction, or cannot be
+// looked through: a folder deeper than any group, one whose path does not
+// fit. A folder that cannot be listed holds nothing the delete could reach.
+bool HoldsLink(const char* folder, int depth) {
+  char pattern[config::kPathSize];
+  if (depth > config::kGroupTreeDepth || !ComposeChildPath(folder, "*", pattern, sizeof(pattern)))
+    return true;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool holds = false;
+  do {
+    const char* name = found.cFileName;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    if (IsLink(found.dwFileAttributes)) {
+      holds = true;
+    } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      char child[config::kPathSize];
+      holds = !ComposeChildPath(folder, name, child, sizeof(child)) || HoldsLink(child, depth + 1);
+    }
+  } while (!holds && FindNextFileA(search, &found));
+  (void)FindClose(search);  // a search handle, not an outcome
+  return holds;
+}
+
 // Deletes a program group; one that stays is counted. A file or link of its
 // name is not ours and stays uncounted.
 void DeleteGroup(const char* folder) {
@@ -229,8 +254,10 @@ bool DeleteFolderTree(const char* folder) {
   // A drive root or a relative name is never handed to a recursive delete.
   if (!IsFullPath(folder) || *NamePosition(folder) == '\0') return false;
   // Only a real folder: a file of the group's name is the user's, and what a
-  // link or junction leads to is somebody else's.
-  if (!IsRealFolder(folder)) return false;
+  // link or junction leads to is somebody else's. The shell's delete of
+  // older systems follows a link inside the tree into what it leads to:
+  // such a tree stays whole.
+  if (!IsRealFolder(folder) || HoldsLink(folder, 0)) return false;
   char list[config::kPathListSize];
   if (!CopyText(list, config::kPathSize, folder)) return false;
   list[std::strlen(list) + 1] = '\0';

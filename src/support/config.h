@@ -54,6 +54,10 @@ constexpr int kNullFileSize = 10;
 constexpr int kVolumeExtensionsNt = 30;
 constexpr int kVolumeExtensions9x = 100;
 
+// The folders below a program group looked through for links before it is
+// deleted; a deeper tree is not the program's and stays.
+constexpr int kGroupTreeDepth = 16;
+
 // File types: a text derived from the program path (quotes, "%1", ",0").
 constexpr int kCommandSize = 1056;
 

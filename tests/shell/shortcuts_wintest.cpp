@@ -143,6 +143,21 @@ TEST_F(LinkTest, DeleteFolderTreeDeletesAllOrRefuses) {
   }
 }
 
+// A group holding a folder link below it (scripts/make-link-fixture's
+// group-tree): the shell's recursive delete of older systems follows one
+// into what it leads to, so the tree is not handed to it. The group stays
+// whole, and what the link leads to is untouched.
+TEST_F(LinkTest, DeleteFolderTreeLeavesATreeThatHoldsALink) {
+  const std::string root = TestFolder() + "links";
+  const std::string group = root + "\\group-tree\\Kelvox";
+  ASSERT_TRUE(Exists(group + "\\sub\\nested")) << "scripts/make-link-fixture " << root;
+  const std::vector<std::string> outside = NamesBelow(root + "\\outside");
+  const std::vector<std::string> tree = NamesBelow(group);
+  EXPECT_FALSE(DeleteFolderTree(group.c_str()));
+  EXPECT_EQ(tree, NamesBelow(group));
+  EXPECT_EQ(outside, NamesBelow(root + "\\outside"));
+}
+
 // The links of SetShortcuts in the special folders of the prefix: each one
 // captured first, removed for the test and put back exactly afterwards.
 class Shortcuts : public LinkTest {
