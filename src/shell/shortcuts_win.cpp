@@ -75,19 +75,26 @@ bool IsRealFolder(const char* path) {
          !IsLink(attributes);
 }
 
+// A new shell-link object for the link file `path`, whose name goes into
+// `widePath` (config::kLinkPathChars) for IPersistFile; null when either
+// cannot be had.
+IShellLinkA* NewShellLink(const char* path, WCHAR* widePath) {
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, config::kLinkPathChars) == 0)
+    return nullptr;
+  IShellLinkA* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&link))))
+    return nullptr;
+  return link;
+}
+
 // The target of the link file at `path` as it is stored, when the link starts
 // it without arguments, as setup's links do. False for any other file, and
 // for a link that cannot be read: that one is not known to be ours.
 bool ReadPlainTarget(const char* path, char* target, int size) {
   WCHAR widePath[config::kLinkPathChars];
-  if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, config::kLinkPathChars) == 0) {
-    return false;
-  }
-  IShellLinkA* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              reinterpret_cast<void**>(&link)))) {
-    return false;
-  }
+  IShellLinkA* link = NewShellLink(path, widePath);
+  if (link == nullptr) return false;
   bool plain = false;
   IPersistFile* file = nullptr;
   if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
@@ -216,14 +223,8 @@ bool CreateShortcut(const char* target, const char* linkPath, const char* descri
   if (!IsFullPath(linkPath)) return false;
   // Fails for a path of more than 259 characters: the link is not made.
   WCHAR widePath[config::kLinkPathChars];
-  if (MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, config::kLinkPathChars) == 0) {
-    return false;
-  }
-  IShellLinkA* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              reinterpret_cast<void**>(&link)))) {
-    return false;
-  }
+  IShellLinkA* link = NewShellLink(linkPath, widePath);
+  if (link == nullptr) return false;
   // A link without its target would open nothing: none is saved. The link
   // object may take a path it cannot hold without saying so, so the target
   // is read back.

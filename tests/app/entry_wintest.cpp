@@ -71,6 +71,20 @@ int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
   return IDOK;
 }
 
+// Both jobs in every mode, where they must refuse their place: the exit code
+// of /quiet alone, or a message and the 0 of the modes that show one.
+struct Refusal {
+  const char* arguments;
+  int exitCode;
+  bool message;
+};
+const Refusal kRefusals[] = {
+    {"/quiet", exit_code::kUnusablePlace, false},
+    {"/setup /quiet", exit_code::kUnusablePlace, false},
+    {"/s", 0, true},
+    {"/setup /s", 0, true},
+};
+
 // A program path past the limit of the system's file functions, which Wine
 // cannot start a program from: both jobs refuse before they do anything,
 // with the message, or under /quiet with the exit code alone.
@@ -84,17 +98,7 @@ TEST(Entry, ProgramPathPastTheSystemLimitIsRefused) {
   const ImportHook box("MessageBoxA", reinterpret_cast<void*>(RecordBox));
   ASSERT_TRUE(path.Ready());
   ASSERT_TRUE(box.Ready());
-  struct Case {
-    const char* arguments;
-    int exitCode;
-    bool message;
-  } const cases[] = {
-      {"/quiet", exit_code::kUnusablePlace, false},
-      {"/setup /quiet", exit_code::kUnusablePlace, false},
-      {"/s", 0, true},
-      {"/setup /s", 0, true},
-  };
-  for (const Case& c : cases) {
+  for (const Refusal& c : kRefusals) {
     SCOPED_TRACE(c.arguments);
     g_boxes.clear();
     EXPECT_EQ(c.exitCode, ProgramMain(GetModuleHandleA(nullptr), c.arguments));
@@ -194,17 +198,7 @@ TEST(Entry, AFolderTheCodePageCannotSpellWithoutAShortNameIsRefusedAsSuch) {
     const ImportHook shortName("GetShortPathNameW", reinterpret_cast<void*>(NoShortName));
     const ImportHook box("MessageBoxA", reinterpret_cast<void*>(RecordBox));
     ASSERT_TRUE(path.Ready() && wide.Ready() && shortName.Ready() && box.Ready());
-    struct Case {
-      const char* arguments;
-      int exitCode;
-      bool message;
-    } const cases[] = {
-        {"/quiet", exit_code::kUnusablePlace, false},
-        {"/setup /quiet", exit_code::kUnusablePlace, false},
-        {"/s", 0, true},
-        {"/setup /s", 0, true},
-    };
-    for (const Case& c : cases) {
+    for (const Refusal& c : kRefusals) {
       SCOPED_TRACE(c.arguments);
       g_boxes.clear();
       EXPECT_EQ(c.exitCode, ProgramMain(reinterpret_cast<HINSTANCE>(strings), c.arguments));

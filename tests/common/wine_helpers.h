@@ -175,6 +175,24 @@ std::string WindowText(HWND window);
 // Texts of all direct children of a window, joined by '|'.
 std::string ChildTexts(HWND window);
 
+// A file another process holds open for reading and shares for reading
+// only: it can be read, but neither deleted nor renamed.
+class ReadHeldFile {
+ public:
+  explicit ReadHeldFile(const std::string& path)
+      : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr)) {}
+  ~ReadHeldFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  ReadHeldFile(const ReadHeldFile&) = delete;
+  ReadHeldFile& operator=(const ReadHeldFile&) = delete;
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
 }  // namespace testing_support
 
 namespace testing_support {

@@ -93,7 +93,9 @@ TEST(ComposeRegKey, WholeOrNothingNeverCut) {
     EXPECT_EQ(row.fits, fits);
     EXPECT_EQ(row.fits ? row.first + row.second + row.third : std::string(), std::string(out));
     // Nothing written past the buffer the caller named.
-    if (row.size < static_cast<int>(sizeof(out))) EXPECT_EQ('#', out[row.size]);
+    if (row.size < static_cast<int>(sizeof(out))) {
+      EXPECT_EQ('#', out[row.size]);
+    }
   }
 }
 

@@ -50,24 +50,6 @@ bool SaveLink(const std::string& path, const std::string& target, const std::str
   return saved;
 }
 
-// A file another process holds open and shares for reading only: it can be
-// read, but not deleted.
-class HeldFile {
- public:
-  explicit HeldFile(const std::string& path)
-      : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            0, nullptr)) {}
-  ~HeldFile() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
-
 class SetupLanguages : public SetupProgramFixture {
  protected:
   // Every link place setup may use, and the user's own desktop link, put
@@ -277,7 +259,7 @@ TEST_F(SetupLanguages, AnEarlierLinkThatStaysEndsSetupIncomplete) {
   const std::string oldHelp = UserGroup() + "\\" + kEnglish.help + ".lnk";
   UseModule(installation, kGerman);
   {
-    const HeldFile held(oldHelp);
+    const ReadHeldFile held(oldHelp);
     ASSERT_TRUE(held.IsOpen());
     EXPECT_EQ(exit_code::kSetupIncomplete, QuietSetup(installation));
     EXPECT_TRUE(Exists(oldHelp));

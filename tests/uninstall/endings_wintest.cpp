@@ -23,24 +23,6 @@ namespace {
 
 constexpr DWORD kBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-// A file another process holds open for reading and shares for reading
-// only: it can be read, but neither deleted nor renamed.
-class ReadHeldFile {
- public:
-  explicit ReadHeldFile(const std::string& path)
-      : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            0, nullptr)) {}
-  ~ReadHeldFile() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  ReadHeldFile(const ReadHeldFile&) = delete;
-  ReadHeldFile& operator=(const ReadHeldFile&) = delete;
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
-
 // Runs the program with /s, which must show one box: its text.
 std::string SilentRunBox(const Installation& installation) {
   const auto program = installation.Start(" /s");
