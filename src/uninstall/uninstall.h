@@ -12,9 +12,11 @@ enum class UninstallMode { kAsk, kSilent, kQuiet };
 enum class UninstallEnd {
   kDone,
   kDeclined,        // the user answered No; nothing changed
-  kUnusablePlace,   // a drive root, or a path too long; nothing changed
+  kUnusablePlace,   // a drive root, a path too long or unspellable; nothing changed
   kFolderNotEntered,  // the folder cannot be made the current one; nothing changed
-  kListUnreadable,  // Uninstall.lst cannot be opened; nothing changed
+  // Uninstall.lst cannot be opened, or does not read as text of its
+  // encoding; nothing changed.
+  kListUnreadable,
   kRestartNeeded,   // done, files in use go at the next restart
   kLeftBehind,      // done, but files are left for deletion by hand, or registrations stay
 };
