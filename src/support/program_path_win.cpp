@@ -9,7 +9,9 @@
 
 namespace {
 
-enum class Spelling { kExact, kShortFolder, kNone };
+// kUnspellable: the code page spells neither the path nor a short form of
+// its folder; kNone: no path at all.
+enum class Spelling { kExact, kShortFolder, kUnspellable, kNone };
 
 // The running program's path as the ANSI file functions can take it, from
 // its full name `wide`, which the code page cannot spell: the short form of
@@ -56,23 +58,19 @@ Spelling ReadProgramPath(char* path, int size) {
   char spelled[config::kPathSize];
   if (SpellExactly(wide, spelled, sizeof(spelled))) return Spelling::kExact;
   // The ANSI name holds question marks or look-alikes: it names no file.
-  return SpellProgramPath(wide, path, size);
+  return SpellProgramPath(wide, path, size) == Spelling::kShortFolder ? Spelling::kShortFolder
+                                                                      : Spelling::kUnspellable;
 }
 
 }  // namespace
 
 bool GetProgramPath(char* path, int size) {
-  return ReadProgramPath(path, size) != Spelling::kNone;
+  const Spelling spelling = ReadProgramPath(path, size);
+  return spelling == Spelling::kExact || spelling == Spelling::kShortFolder;
 }
 
 bool ProgramPathUnspellable(char* spelled, int size) {
-  if (ReadProgramPath(spelled, size) != Spelling::kNone) return false;
-  WCHAR wide[config::kPathSize];
-  const DWORD wideGot = GetModuleFileNameW(nullptr, wide, config::kPathSize);
-  char exact[config::kPathSize];
-  if (wideGot == 0 || wideGot >= static_cast<DWORD>(config::kPathSize) ||
-      SpellExactly(wide, exact, sizeof(exact)))
-    return false;
+  if (ReadProgramPath(spelled, size) != Spelling::kUnspellable) return false;
   // The system's own spelling, question marks and all: what the user is
   // shown.
   const DWORD got = GetModuleFileNameA(nullptr, spelled, static_cast<DWORD>(size));
