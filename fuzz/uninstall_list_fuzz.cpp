@@ -23,6 +23,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "support/config.h"
+#include "support/paths.h"
 #include "support/uninstall_list.h"
 
 namespace {

@@ -17,5 +17,5 @@ LeadByteTable SystemLeadByteTable() {
 
 LeadByteTable g_leadBytes = SystemLeadByteTable();
 
-ExtResource g_extResource;
+LanguageModule g_languageModule;
 LanguageResources g_languageResources;

@@ -23,6 +23,9 @@ const char* FindSwitchStart(const char* p) {
 
 SwitchScan ScanSwitches(const char* arguments, SwitchActions& actions) {
   SwitchScan scan;
+  bool setup = false;
+  // Any switch but /s and /quiet keeps the uninstall from running.
+  bool other = false;
   const char* position = arguments;
   while (const char* start = FindSwitchStart(position)) {
     const char* s = start + 1;
@@ -30,8 +33,7 @@ SwitchScan ScanSwitches(const char* arguments, SwitchActions& actions) {
     // '-' directly after a first one is a switch of its own.
     position = s;
     if (StartsWithWord(s, "setup")) {
-      scan.setupRequested = true;
-      ++scan.switchCount;
+      setup = true;
     } else if (AsciiLower(s[0]) == 's' && !IsAsciiLetter(s[1])) {
       scan.silent = true;
     } else if (StartsWithWord(s, "quiet") && !IsAsciiLetter(s[5])) {
@@ -39,13 +41,14 @@ SwitchScan ScanSwitches(const char* arguments, SwitchActions& actions) {
       scan.quiet = true;
     } else if (StartsWithWord(s, "wait")) {
       actions.Wait();
-      ++scan.switchCount;
+      other = true;
     } else if (StartsWithWord(s, "warning")) {
       actions.Warning();
-      ++scan.switchCount;
+      other = true;
     } else {
-      ++scan.switchCount;
+      other = true;
     }
   }
+  scan.job = setup ? SwitchJob::kSetup : other ? SwitchJob::kNone : SwitchJob::kUninstall;
   return scan;
 }

@@ -12,14 +12,19 @@ class SwitchActions {
   ~SwitchActions() = default;
 };
 
+// The job a command line asks for.
+enum class SwitchJob {
+  kUninstall,  // no switch but /s or /quiet
+  kSetup,      // /setup, whatever else stands there
+  kNone,       // only /wait, /warning or a switch the program does not know
+};
+
 struct SwitchScan {
-  bool setupRequested = false;
+  SwitchJob job = SwitchJob::kUninstall;
   bool silent = false;
   // /quiet: everything /s does, without any window, and an exit code that
   // tells how the job ended. Like /s, the word must not go on in a letter.
   bool quiet = false;
-  // Every switch but /s and /quiet counts; the uninstall job runs only when this is 0.
-  int switchCount = 0;
 };
 
 SwitchScan ScanSwitches(const char* arguments, SwitchActions& actions);

@@ -15,9 +15,9 @@ class LanguageResources {
   LanguageResources(const LanguageResources&) = delete;
   LanguageResources& operator=(const LanguageResources&) = delete;
 
-  // Loads the message section of the file (a bare name is looked for beside
-  // the program) and decides on right-to-left layout. Runs once.
-  void Init(const char* fileName);
+  // Loads the message section of the file at `path`, a full path (a bare
+  // name loads nothing), and decides on right-to-left layout. Runs once.
+  void Init(const char* path);
   bool IsLoaded() const { return section_.IsLoaded(); }
 
   // Writes the translation of `text` into `destination` (`size` bytes, always
@@ -43,7 +43,7 @@ class LanguageResources {
   void LocaliseDialog(HWND__* dialog, const char* dialogName) const;
 
  private:
-  void ReadMessageSection(const char* fileName);
+  void ReadMessageSection(const char* path);
   void DetectRightToLeft();
 
   MessageSection section_;

@@ -7,7 +7,7 @@
 #include "lang/local_strings.h"
 #include "support/config.h"
 #include "support/file.h"
-#include "support/program_path.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace {
@@ -28,19 +28,14 @@ class FileReader final : public ByteReader {
 
 }  // namespace
 
-void LanguageResources::Init(const char* fileName) {
-  ReadMessageSection(fileName);
+void LanguageResources::Init(const char* path) {
+  ReadMessageSection(path);
   DetectRightToLeft();
 }
 
-void LanguageResources::ReadMessageSection(const char* fileName) {
-  char path[config::kPathSize];
-  if (std::strchr(fileName, '\\')) {
-    if (!CopyText(path, sizeof(path), fileName)) return;
-  } else {
-    if (!GetSiblingPath(fileName, path, sizeof(path))) return;
-  }
-
+void LanguageResources::ReadMessageSection(const char* path) {
+  // A bare name would be looked for under the current folder.
+  if (!IsFullPath(path)) return;
   File file;
   if (!file.OpenExisting(path)) return;
 
@@ -56,7 +51,7 @@ void LanguageResources::ReadMessageSection(const char* fileName) {
 
 void LanguageResources::DetectRightToLeft() {
   // The language module marks a right-to-left language with a dialog named RTL.
-  if (FindResourceA(ResourceModule, "RTL", MAKEINTRESOURCEA(5))) {
+  if (FindResourceA(g_resourceModule, "RTL", RT_DIALOG)) {
     RightToLeft = true;
     return;
   }

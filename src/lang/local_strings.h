@@ -7,28 +7,29 @@
 
 // Dialogs, the icon, strings and the right-to-left marker come from here: the
 // language module while it is loaded, the program's own instance otherwise.
-extern HINSTANCE ResourceModule;
-extern HINSTANCE ProgramInstance;
+extern HINSTANCE g_resourceModule;
+extern HINSTANCE g_programInstance;
 
-class ExtResource {
+// The language module kvxlng.dll while it is loaded.
+class LanguageModule {
  public:
-  ExtResource() = default;
-  ExtResource(const ExtResource&) = delete;
-  ExtResource& operator=(const ExtResource&) = delete;
-  ~ExtResource() { Unload(); }
+  LanguageModule() = default;
+  LanguageModule(const LanguageModule&) = delete;
+  LanguageModule& operator=(const LanguageModule&) = delete;
+  ~LanguageModule() { Unload(); }
 
-  // Loads kvxlng.dll from the program's folder; without it the program's own
-  // resources serve.
-  void LoadModule(HINSTANCE programInstance);
+  // Loads the module at `path`, a full path (the program's folder's), never
+  // by search; without it the program's own resources serve.
+  void Load(HINSTANCE programInstance, const char* path);
   // Frees the module, so its file can be deleted. Does nothing when not loaded.
   void Unload();
-  bool IsLoaded() const { return module_.IsLoaded(); }
+  bool IsLoaded() const { return module_.IsValid(); }
 
  private:
   ModuleHandle module_;
 };
 
-extern ExtResource g_extResource;
+extern LanguageModule g_languageModule;
 
 // String `id`, translated through the language file, in one of eight rotating
 // buffers: it stays intact through the next seven calls.

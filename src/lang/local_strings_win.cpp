@@ -3,32 +3,30 @@
 #include "lang/language_file.h"
 #include "support/config.h"
 #include "support/text.h"
-#include "support/program_path.h"
-#include "support/product.h"
+#include "support/paths.h"
 
-HINSTANCE ResourceModule = nullptr;
-HINSTANCE ProgramInstance = nullptr;
+HINSTANCE g_resourceModule = nullptr;
+HINSTANCE g_programInstance = nullptr;
 
 namespace {
 char g_stringBuffers[config::kStringBufferCount][config::kStringSize];
 int g_stringCounter = 0;
-const char kLanguageModuleName[] = KVX_LANGUAGE_MODULE;
 }  // namespace
 
-void ExtResource::LoadModule(HINSTANCE programInstance) {
+void LanguageModule::Load(HINSTANCE programInstance, const char* path) {
   Unload();
-  ProgramInstance = programInstance;
-  ResourceModule = programInstance;
-  char path[config::kPathSize];
-  if (!GetSiblingPath(kLanguageModuleName, path, sizeof(path))) return;
+  g_programInstance = programInstance;
+  g_resourceModule = programInstance;
+  // A bare name would be looked for along the search path.
+  if (!IsFullPath(path)) return;
   module_.Reset(LoadLibraryA(path));
-  if (module_.IsLoaded()) ResourceModule = module_.Get();
+  if (module_.IsValid()) g_resourceModule = module_.Get();
 }
 
-void ExtResource::Unload() {
-  if (!module_.IsLoaded()) return;
-  module_.Free();
-  ResourceModule = ProgramInstance;
+void LanguageModule::Unload() {
+  if (!module_.IsValid()) return;
+  (void)module_.Close();  // a module that will not go is no outcome either
+  g_resourceModule = g_programInstance;
 }
 
 const char* GetLocalString(UINT id) {
@@ -38,10 +36,10 @@ const char* GetLocalString(UINT id) {
   // While a language file is loaded, it translates the program's own strings;
   // the module's strings are used only without one.
   if (!g_languageResources.IsLoaded()) {
-    if (LoadStringA(ResourceModule, id, buffer, config::kStringSize) == 0)
-      LoadStringA(ProgramInstance, id, buffer, config::kStringSize);
+    if (LoadStringA(g_resourceModule, id, buffer, config::kStringSize) == 0)
+      LoadStringA(g_programInstance, id, buffer, config::kStringSize);
   } else {
-    LoadStringA(ProgramInstance, id, buffer, config::kStringSize);
+    LoadStringA(g_programInstance, id, buffer, config::kStringSize);
   }
   g_languageResources.TranslateText(buffer, config::kStringSize, buffer, nullptr,
                                     TextKind::String);
@@ -50,5 +48,5 @@ const char* GetLocalString(UINT id) {
 
 void GetOwnString(UINT id, char* destination, int size) {
   destination[0] = '\0';
-  LoadStringA(ProgramInstance, id, destination, size);
+  LoadStringA(g_programInstance, id, destination, size);
 }

@@ -3,49 +3,21 @@
 #include <cstring>
 
 #include "support/config.h"
+#include "support/handles.h"
 #include "support/shortfall.h"
 #include "support/system.h"
 #include "support/text.h"
 
 namespace {
 
-// The one owner of a key handle; closing keeps the caller's last error.
-class RegKey {
- public:
-  RegKey() = default;
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  // A handle that will not close changes nothing already written or read.
-  ~RegKey() { (void)Close(); }
-
-  HKEY Get() const { return handle_; }
-  // For the platform call that opens a key; any key held before is closed.
-  HKEY* Receive() {
-    (void)Close();  // a handle that will not close is gone all the same
-    return &handle_;
-  }
-  // True only when a key was held and closed successfully.
-  bool Close() {
-    if (handle_ == nullptr) return false;
-    const DWORD savedError = GetLastError();
-    const bool closed = RegCloseKey(handle_) == ERROR_SUCCESS;
-    handle_ = nullptr;
-    SetLastError(savedError);
-    return closed;
-  }
-
- private:
-  HKEY handle_ = nullptr;
-};
-
-bool OpenRegKeyForWrite(HKEY root, const char* path, RegKey& key, REGSAM view = 0) {
+bool OpenRegKeyForWrite(HKEY root, const char* path, KeyHandle& key, REGSAM view = 0) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return false;
   return RegCreateKeyExA(root, mapped, 0, nullptr, 0, KEY_WRITE | view, nullptr, key.Receive(),
                          nullptr) == ERROR_SUCCESS;
 }
 
-bool OpenRegKeyForRead(HKEY root, const char* path, RegKey& key) {
+bool OpenRegKeyForRead(HKEY root, const char* path, KeyHandle& key) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return false;
   return RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS,
@@ -54,7 +26,7 @@ bool OpenRegKeyForRead(HKEY root, const char* path, RegKey& key) {
 
 bool SetRegValue(HKEY root, const char* path, const char* name, DWORD type, const void* bytes,
                  DWORD count, REGSAM view = 0) {
-  RegKey key;
+  KeyHandle key;
   if (!OpenRegKeyForWrite(root, path, key, view) ||
       RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(bytes), count) !=
           ERROR_SUCCESS) {
@@ -67,14 +39,14 @@ bool SetRegValue(HKEY root, const char* path, const char* name, DWORD type, cons
 // Whether a key is still there after a deletion failed: one that cannot be
 // opened for any reason but its absence is taken to be there.
 bool KeyStays(HKEY root, const char* mapped, REGSAM view = 0) {
-  RegKey key;
+  KeyHandle key;
   return RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE | view, key.Receive()) !=
          ERROR_FILE_NOT_FOUND;
 }
 
 // The same for one value: only a missing key or value counts as gone.
 bool ValueStays(HKEY root, const char* mapped, const char* name, REGSAM view) {
-  RegKey key;
+  KeyHandle key;
   const LONG opened = RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE | view, key.Receive());
   if (opened == ERROR_FILE_NOT_FOUND) return false;
   if (opened != ERROR_SUCCESS) return true;
@@ -87,7 +59,7 @@ bool ValueStays(HKEY root, const char* mapped, const char* name, REGSAM view) {
 // Returns how many keys it deleted.
 int DeleteRegTreeWalk(HKEY root, const char* path) {
   if (path[0] == '\0') return 0;
-  RegKey key;
+  KeyHandle key;
   if (RegOpenKeyExA(root, path, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return 0;
   int deleted = 0;
   char name[config::kRegSubkeyNameSize];
@@ -146,7 +118,7 @@ bool GetRegString(HKEY root, const char* path, const char* name, char* destinati
                   const char* defaultText, int size) {
   if (size <= 0) return false;
   bool read = false;
-  RegKey key;
+  KeyHandle key;
   if (OpenRegKeyForRead(root, path, key)) {
     DWORD got = static_cast<DWORD>(size);
     // Any stored type is taken as bytes; the terminator is ours to ensure.
@@ -168,14 +140,14 @@ bool GetRegString(HKEY root, const char* path, const char* name, char* destinati
 
 bool GetRegTypedValue(HKEY root, const char* path, const char* name, DWORD* type, void* bytes,
                       DWORD* size) {
-  RegKey key;
+  KeyHandle key;
   if (!OpenRegKeyForRead(root, path, key)) return false;
   return RegQueryValueExA(key.Get(), name, nullptr, type, static_cast<BYTE*>(bytes), size) ==
          ERROR_SUCCESS;
 }
 
 DWORD GetRegDword(HKEY root, const char* path, const char* name, DWORD defaultValue) {
-  RegKey key;
+  KeyHandle key;
   if (!OpenRegKeyForRead(root, path, key)) return defaultValue;
   DWORD value = 0;  // A shorter stored value fills only its own bytes.
   DWORD got = sizeof(value);
@@ -218,7 +190,7 @@ void DeleteRegKey(HKEY root, const char* path, REGSAM view) {
 void DeleteRegKeyIfEmpty(HKEY root, const char* path) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped)) || mapped[0] == '\0') return;
-  RegKey key;
+  KeyHandle key;
   const LONG opened = RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE, key.Receive());
   if (opened == ERROR_FILE_NOT_FOUND) return;
   DWORD subkeys = 1;
@@ -253,7 +225,7 @@ void DeleteRegTree(HKEY root, const char* path) {
 void DeleteRegValue(HKEY root, const char* path, const char* name, REGSAM view) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return;
-  RegKey key;
+  KeyHandle key;
   const LONG opened = RegOpenKeyExA(root, mapped, 0, KEY_WRITE | view, key.Receive());
   if (opened == ERROR_FILE_NOT_FOUND) return;
   if ((opened != ERROR_SUCCESS || RegDeleteValueA(key.Get(), name) != ERROR_SUCCESS) &&
@@ -265,14 +237,14 @@ void DeleteRegValue(HKEY root, const char* path, const char* name, REGSAM view) 
 bool RegKeyExists(HKEY root, const char* path, REGSAM view) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return false;
-  RegKey key;
+  KeyHandle key;
   return RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE | view, key.Receive()) == ERROR_SUCCESS;
 }
 
 bool RegKeyUnreadable(HKEY root, const char* path) {
   char mapped[config::kRegPathSize];
   if (!MakeRegPath(root, path, mapped, sizeof(mapped))) return false;
-  RegKey key;
+  KeyHandle key;
   const LONG opened = RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE, key.Receive());
   return opened != ERROR_SUCCESS && opened != ERROR_FILE_NOT_FOUND;
 }

@@ -67,5 +67,5 @@ INT_PTR CALLBACK ContextItemsDialogProc(HWND dialog, UINT message, WPARAM wParam
 }
 
 INT_PTR ShowContextItemsDialog(HWND owner) {
-  return DialogBoxParamA(ResourceModule, "CONTEXTITEMS", owner, ContextItemsDialogProc, 0);
+  return DialogBoxParamA(g_resourceModule, "CONTEXTITEMS", owner, ContextItemsDialogProc, 0);
 }

@@ -10,18 +10,10 @@
 
 namespace {
 
-const char kMainProgram[] = KVX_MAIN_PROGRAM;
-const char kLicence[] = "license.txt";
-const char kPriceList[] = "order.htm";
-const char kHelpFile[] = KVX_HELP_FILE;
-
-// `name` in the installation folder, which setup takes to be the current
-// directory. False when the folder cannot be had or the path does not fit.
-bool InstalledFile(const char* name, char* path, int size) {
-  char folder[config::kPathSize];
-  const DWORD got = GetCurrentDirectoryA(sizeof(folder), folder);
-  if (got == 0 || got >= sizeof(folder)) return false;
-  return ComposeChildPath(folder, name, path, size);
+// The environment the dialog was started with (its init parameter), kept in
+// the dialog's own user data.
+const SetupEnvironment& EnvironmentOf(HWND dialog) {
+  return *reinterpret_cast<const SetupEnvironment*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
 void OpenDocument(const char* file) {
@@ -29,16 +21,16 @@ void OpenDocument(const char* file) {
   ShellExecuteA(nullptr, "open", file, nullptr, "", SW_SHOWNORMAL);
 }
 
-void OpenInstalledDocument(const char* name) {
+void OpenInstalledDocument(const InstallationPlace& place, const char* name) {
   char path[config::kPathSize];
-  if (InstalledFile(name, path, sizeof(path))) OpenDocument(path);
+  if (place.Sibling(name, path, sizeof(path))) OpenDocument(path);
 }
 
-void RunMainProgram() {
+void RunMainProgram(const InstallationPlace& place) {
   char path[config::kPathSize];
   // Quoted: unquoted, C:\Program Files\... would start a planted C:\Program.exe.
   char commandLine[config::kPathSize + 2];
-  if (InstalledFile(kMainProgram, path, sizeof(path)) &&
+  if (place.Sibling(KVX_MAIN_PROGRAM, path, sizeof(path)) &&
       QuotePath(path, commandLine, sizeof(commandLine))) {
     RunProgram(commandLine);
   }
@@ -61,9 +53,8 @@ bool RunProgram(const char* commandLine) {
 HFONT CreateThanksFont() {
   // In points, as the dialogs' own fonts: a height in pixels would shrink the
   // line beside the dialog's other texts as the DPI grows.
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  const ScreenContext screen(GetDC(nullptr));
+  const int dpi = screen.IsValid() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
   return CreateFontA(-MulDiv(9, dpi, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0,
                      "MS Sans Serif");
 }
@@ -71,13 +62,13 @@ HFONT CreateThanksFont() {
 INT_PTR CALLBACK DoneDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   CommonDialogHook(dialog, message, wParam, lParam, "DONEDLG", 0);
   if (message == WM_INITDIALOG) {
-    const SetupEnvironment& environment = *reinterpret_cast<const SetupEnvironment*>(lParam);
+    // The dialog's own slot, always there: it returns the value before.
+    (void)SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    const SetupEnvironment& environment = EnvironmentOf(dialog);
     SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(environment.icon));
     SendDlgItemMessageA(dialog, IDC_DONE_THANKS, WM_SETFONT,
                         reinterpret_cast<WPARAM>(environment.boldFont), FALSE);
-    char folder[config::kPathSize];
-    const DWORD got = GetCurrentDirectoryA(sizeof(folder), folder);
-    if (got > 0 && got < sizeof(folder)) SetDlgItemTextA(dialog, IDC_DONE_FOLDER, folder);
+    SetDlgItemTextA(dialog, IDC_DONE_FOLDER, environment.place->folder);
     if (environment.silent) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
     return TRUE;
   }
@@ -88,16 +79,16 @@ INT_PTR CALLBACK DoneDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       EndDialog(dialog, 1);
       break;
     case IDC_DONE_RUN:
-      RunMainProgram();
+      RunMainProgram(*EnvironmentOf(dialog).place);
       break;
     case IDC_DONE_READ_HELP:
-      WinHelpA(dialog, kHelpFile, HELP_FINDER, 0);
+      WinHelpA(dialog, KVX_HELP_FILE, HELP_FINDER, 0);
       break;
     case IDC_DONE_LICENCE:
-      OpenInstalledDocument(kLicence);
+      OpenInstalledDocument(*EnvironmentOf(dialog).place, KVX_LICENCE_FILE);
       break;
     case IDC_DONE_PRICE_LIST:
-      OpenInstalledDocument(kPriceList);
+      OpenInstalledDocument(*EnvironmentOf(dialog).place, KVX_PRICE_LIST_FILE);
       break;
     case IDC_DONE_HOME_PAGE:
       OpenDocument(GetLocalString(IDS_HOME_PAGE));

@@ -6,6 +6,7 @@
 #include "setup/option_store.h"
 #include "setup/setup_dialogs.h"
 #include "shell/app_path.h"
+#include "shell/uninstall_entry.h"
 #include "shell/associations.h"
 #include "shell/file_types.h"
 #include "shell/shell_extension.h"
@@ -25,11 +26,12 @@ const SetupEnvironment& EnvironmentOf(HWND dialog) {
 // What OK stands for: the options kept for the next setup, applied, and
 // the program registered as the way to undo them. True only when all of it
 // was written and made.
-bool ConfirmOptions(const SetupOptions& options, char* groupFolder) {
+bool ConfirmOptions(const SetupOptions& options, const InstallationPlace& place,
+                    char* groupFolder) {
   const int shortfallBefore = shortfall::Read();
   SaveSetupOptions(options);
-  ApplySetupOptions(options, groupFolder);
-  const bool registered = RegisterUninstaller();
+  ApplySetupOptions(options, place, groupFolder);
+  const bool registered = RegisterUninstaller(place);
   return registered && shortfall::Read() == shortfallBefore;
 }
 
@@ -38,7 +40,8 @@ void ConfirmSetup(HWND dialog) {
   DialogToOptions(dialog, options);
   // Without /quiet there is no exit code to tell it: the user is told, in
   // /s too, and setup goes on to its end with what it could do.
-  if (!ConfirmOptions(options, EnvironmentOf(dialog).groupFolder)) {
+  const SetupEnvironment& environment = EnvironmentOf(dialog);
+  if (!ConfirmOptions(options, *environment.place, environment.groupFolder)) {
     char caption[config::kStringSize] = "";
     (void)GetWindowTextA(dialog, caption, sizeof(caption));  // untitled, the box is too
     MessageBoxA(dialog, GetLocalString(IDS_SETUP_INCOMPLETE), caption,
@@ -50,20 +53,21 @@ void ConfirmSetup(HWND dialog) {
 
 }  // namespace
 
-bool ApplyStoredOptions(char* groupFolder) {
+bool ApplyStoredOptions(const InstallationPlace& place, char* groupFolder) {
   // The dialog would show these and hand them back unchanged: the load
   // gives each flag as 0 or 1, as the boxes read.
   SetupOptions options = {};
   LoadSetupOptions(options);
-  return ConfirmOptions(options, groupFolder);
+  return ConfirmOptions(options, place, groupFolder);
 }
 
-void ApplySetupOptions(const SetupOptions& options, char* groupFolder) {
-  RegisterAppPath();
-  SetShellExtension(options);
-  SetAssociations(options);
-  RegisterFileTypes();
-  SetShortcuts(options, groupFolder);
+void ApplySetupOptions(const SetupOptions& options, const InstallationPlace& place,
+                       char* groupFolder) {
+  RegisterAppPath(place);
+  SetShellExtension(options, place);
+  SetAssociations(options, place);
+  RegisterFileTypes(place);
+  SetShortcuts(options, place, groupFolder);
 }
 
 INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -113,11 +117,11 @@ INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 INT_PTR RunSetupDialog(const SetupEnvironment& environment) {
-  return DialogBoxParamA(ResourceModule, "SETUPDLG", nullptr, SetupDialogProc,
+  return DialogBoxParamA(g_resourceModule, "SETUPDLG", nullptr, SetupDialogProc,
                          reinterpret_cast<LPARAM>(&environment));
 }
 
 INT_PTR RunDoneDialog(const SetupEnvironment& environment) {
-  return DialogBoxParamA(ResourceModule, "DONEDLG", nullptr, DoneDialogProc,
+  return DialogBoxParamA(g_resourceModule, "DONEDLG", nullptr, DoneDialogProc,
                          reinterpret_cast<LPARAM>(&environment));
 }

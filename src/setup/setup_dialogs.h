@@ -5,12 +5,14 @@
 #include <windows.h>
 
 #include "shell/setup_options.h"
+#include "support/installation_place.h"
 
 // What the dialogs take from the program.
 struct SetupEnvironment {
   bool silent;     // /s: OK is given at once, nothing is asked
   HICON icon;      // the dialogs' window icon, or none
   HFONT boldFont;  // the thanks line of the completion dialog, or none
+  const InstallationPlace* place;  // what is set up, and where its documents are
   // Receives the user's program group folder when setup creates it
   // (config::kPathSize bytes).
   char* groupFolder;
@@ -26,11 +28,13 @@ INT_PTR RunDoneDialog(const SetupEnvironment& environment);
 // without any dialog. False when anything of it could not be written or
 // made: the uninstall entry, an option, a registration, an owner record, a
 // link or a template.
-bool ApplyStoredOptions(char* groupFolder);
+bool ApplyStoredOptions(const InstallationPlace& place, char* groupFolder);
 
-// Applies every option, in this order: application path, shell extension,
-// associations, file types, shortcuts. `groupFolder` as in SetupEnvironment.
-void ApplySetupOptions(const SetupOptions& options, char* groupFolder);
+// Applies every option for the program in `place`, in this order:
+// application path, shell extension, associations, file types, shortcuts.
+// `groupFolder` as in SetupEnvironment.
+void ApplySetupOptions(const SetupOptions& options, const InstallationPlace& place,
+                       char* groupFolder);
 
 // Runs CONTEXTITEMS owned by `owner`: 1 after OK (the eleven items stored), 0
 // after Cancel.

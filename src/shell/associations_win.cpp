@@ -8,8 +8,8 @@
 #include "registry/registry.h"
 #include "shell/associations_groups.h"
 #include "support/config.h"
-#include "support/handles.h"
-#include "support/program_path.h"
+#include "support/file.h"
+#include "support/installation_place.h"
 #include "support/shortfall.h"
 #include "support/system.h"
 #include "support/text.h"
@@ -36,9 +36,9 @@ bool WantsTemplateFile() {
 
 // Writes the template beside the program unless a file is already there.
 // True, with its path, when a template file is there afterwards.
-bool PrepareTemplateFile(const char* name, const unsigned char* bytes, DWORD count, char* path,
-                         int size) {
-  if (!GetSiblingPath(name, path, size)) return false;
+bool PrepareTemplateFile(const InstallationPlace& place, const char* name,
+                         const unsigned char* bytes, DWORD count, char* path, int size) {
+  if (!place.Sibling(name, path, size)) return false;
   // CREATE_NEW: an existing file, whatever it holds, is never rewritten.
   FileHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr));
@@ -57,7 +57,7 @@ bool PrepareTemplateFile(const char* name, const unsigned char* bytes, DWORD cou
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void RegisterTemplate(const char* newKey, bool ownFormat) {
+void RegisterTemplate(const InstallationPlace& place, const char* newKey, bool ownFormat) {
   unsigned char bytes[kLargestTemplateSize];
   const DWORD count = static_cast<DWORD>(TemplateBytes(ownFormat, bytes, sizeof(bytes)));
   DeleteRegKey(HKEY_CLASSES_ROOT, newKey);
@@ -65,7 +65,7 @@ void RegisterTemplate(const char* newKey, bool ownFormat) {
     char path[config::kPathSize];
     // Without its file the entry would offer a new archive the shell cannot
     // make: none is written, and the template counts as not made.
-    if (PrepareTemplateFile(ownFormat ? "kvxnew.dat" : "zipnew.dat", bytes, count, path,
+    if (PrepareTemplateFile(place, ownFormat ? KVX_OWN_TEMPLATE_FILE : KVX_ZIP_TEMPLATE_FILE, bytes, count, path,
                             sizeof(path))) {
       SetRegString(HKEY_CLASSES_ROOT, newKey, kFileName, path);
     } else {
@@ -106,7 +106,9 @@ bool SaveOwner(const char* extension, const char* newKey, const char* savedKey) 
 }
 
 void TakeOver(const char* extension, const char* newKey, const char* savedKey,
-              bool shellIntegration, bool ownFormat, bool zip) {
+              const ExtensionChoice& choice, const InstallationPlace& place) {
+  const bool ownFormat = choice.ownFormat;
+  const bool zip = choice.zip;
   // Saved once, at the first take-over: later setups keep that record. An
   // owner that could not be recorded could never be given back: its
   // extension is left to it.
@@ -126,7 +128,7 @@ void TakeOver(const char* extension, const char* newKey, const char* savedKey,
       DeleteRegValue(HKEY_CLASSES_ROOT, volume, kContentType);
     }
   }
-  if (shellIntegration && (zip || ownFormat)) RegisterTemplate(newKey, ownFormat);
+  if (choice.shellIntegration && (zip || ownFormat)) RegisterTemplate(place, newKey, ownFormat);
 }
 
 void GiveBack(const char* extension, const char* newKey, const char* savedKey, bool ownFormat) {
@@ -195,8 +197,8 @@ bool IsOwnedExtension(const char* extension) {
   return IsProductClassName(type);
 }
 
-void AssociateExtension(const char* extension, bool associate, bool shellIntegration,
-                        bool ownFormat, bool zip) {
+void AssociateExtension(const char* extension, const ExtensionChoice& choice,
+                        const InstallationPlace& place) {
   char newKey[config::kRegPathSize];
   char savedKey[config::kRegPathSize];
   // An extension too long for its keys is left alone rather than cut.
@@ -204,22 +206,23 @@ void AssociateExtension(const char* extension, bool associate, bool shellIntegra
       !ComposeRegKey(savedKey, sizeof(savedKey), "Setup\\", extension)) {
     return;
   }
-  if (associate) {
-    TakeOver(extension, newKey, savedKey, shellIntegration, ownFormat, zip);
+  if (choice.associate) {
+    TakeOver(extension, newKey, savedKey, choice, place);
   } else {
-    GiveBack(extension, newKey, savedKey, ownFormat);
+    GiveBack(extension, newKey, savedKey, choice.ownFormat);
   }
 }
 
-void SetAssociations(const SetupOptions& options) {
+void SetAssociations(const SetupOptions& options, const InstallationPlace& place) {
   const bool shellIntegration = options.flags[setup_option::kShellIntegration] != 0;
   for (int group = 0; group < kGroupCount; ++group) {
     const char* rest = kGroupTexts[group];
     while (rest != nullptr) {
       char extension[config::kExtensionSize];
       rest = NextExtension(rest, extension, sizeof(extension));
-      AssociateExtension(extension, options.flags[group] != 0, shellIntegration,
-                         group == kOwnFormatGroup, group == kZipGroup);
+      const ExtensionChoice choice = {options.flags[group] != 0, shellIntegration,
+                                      group == kOwnFormatGroup, group == kZipGroup};
+      AssociateExtension(extension, choice, place);
     }
   }
 }

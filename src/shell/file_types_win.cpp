@@ -10,7 +10,7 @@
 #include "support/config.h"
 #include "support/paths.h"
 #include "support/product.h"
-#include "support/program_path.h"
+#include "support/installation_place.h"
 #include "support/shortfall.h"
 #include "support/text.h"
 
@@ -38,11 +38,11 @@ void WriteFileTypeClass(const char* className, UINT descriptionId, const char* c
 
 }  // namespace
 
-void RegisterFileTypes() {
+void RegisterFileTypes(const InstallationPlace& place) {
   // Without the whole path no command is written: a bare name would be
   // resolved through the search path.
   char program[config::kPathSize];
-  if (!GetSiblingPath(KVX_MAIN_PROGRAM, program, sizeof(program))) {
+  if (!place.Sibling(KVX_MAIN_PROGRAM, program, sizeof(program))) {
     shortfall::Count();
     return;
   }

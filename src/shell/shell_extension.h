@@ -6,15 +6,10 @@
 #include <windows.h>
 
 #include "shell/setup_options.h"
+#include "support/installation_place.h"
 
-// Registers the modules when flag 23 (shell integration) is on, removes their
-// entries when it is off.
-void SetShellExtension(const SetupOptions& options);
-
-// Registers (enable) or removes the entries of one module: `moduleName` is a
-// bare file name beside the running program, `classId` the braced CLSID.
-// The CLSID keys are written only when the module file is there. They and the
-// approval land in registry view `view` (KEY_WOW64_32KEY, KEY_WOW64_64KEY, or
-// 0 for the process's own): both are redirected under WOW64.
-void RegisterShellModule(bool enable, const char* moduleName, const char* classId,
-                         REGSAM view);
+// Registers the modules in `place`'s folder when flag 23 (shell integration)
+// is on, removes their entries when it is off. A module's class keys are
+// written only when its file is there; under WOW64 each module's class and
+// approval land in the registry view of the shell that loads it.
+void SetShellExtension(const SetupOptions& options, const InstallationPlace& place);

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "shell/setup_options.h"
+#include "support/installation_place.h"
 
-// Brings the links in line with flags 20 (desktop), 21 (Start menu) and 22
+// Brings the links to the programs of `place` in line with flags 20 (desktop), 21 (Start menu) and 22
 // (program groups): a flag on creates, a flag off deletes. With flag 22 on,
 // `groupFolder` (config::kPathSize bytes, or null) receives the user's group
 // folder; otherwise it is left alone. A group's links an earlier setup made
@@ -13,7 +14,7 @@
 // asked for that is not made (a special folder the shell cannot name
 // included), and a link or group meant to go that stays, is counted in the
 // job's shortfall.
-void SetShortcuts(const SetupOptions& options, char* groupFolder);
+void SetShortcuts(const SetupOptions& options, const InstallationPlace& place, char* groupFolder);
 
 // Saves a link to `target` with `description` (or none) at `linkPath`,
 // replacing a file there. False when the link object is unavailable, the link

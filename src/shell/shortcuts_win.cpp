@@ -7,14 +7,14 @@
 
 #include "lang/local_strings.h"
 #include "resources/resource_ids.h"
-#include "shell/app_path.h"
 #include "support/config.h"
 #include "support/entry_links.h"
 #include "support/file.h"
 #include "support/system.h"
 #include "support/text.h"
 #include "support/paths.h"
-#include "support/program_path.h"
+#include "support/handles.h"
+#include "support/installation_place.h"
 #include "support/product.h"
 #include "support/shortfall.h"
 
@@ -36,8 +36,8 @@ constexpr int kGroupLinkCount = 3;
 // folder instead.
 bool GetSpecialFolder(int id, char* path, int size) {
   path[0] = '\0';
-  IMalloc* allocator = nullptr;
-  if (FAILED(SHGetMalloc(&allocator)) || allocator == nullptr) return false;
+  ComPointer<IMalloc> allocator;
+  if (FAILED(SHGetMalloc(allocator.Receive())) || !allocator.IsValid()) return false;
   bool found = false;
   LPITEMIDLIST list = nullptr;
   if (SHGetSpecialFolderLocation(nullptr, id, &list) == S_OK && list != nullptr) {
@@ -47,7 +47,6 @@ bool GetSpecialFolder(int id, char* path, int size) {
     }
     allocator->Free(list);
   }
-  (void)allocator->Release();  // a reference count, not an outcome
   if (!found) path[0] = '\0';
   return found;
 }
@@ -75,17 +74,14 @@ bool IsRealFolder(const char* path) {
          !IsLink(attributes);
 }
 
-// A new shell-link object for the link file `path`, whose name goes into
-// `widePath` (config::kLinkPathChars) for IPersistFile; null when either
-// cannot be had.
-IShellLinkA* NewShellLink(const char* path, WCHAR* widePath) {
+// A new shell-link object for the link file `path` into `link`, whose name
+// goes into `widePath` (config::kLinkPathChars) for IPersistFile; false when
+// either cannot be had.
+bool NewShellLink(const char* path, WCHAR* widePath, ComPointer<IShellLinkA>& link) {
   if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, config::kLinkPathChars) == 0)
-    return nullptr;
-  IShellLinkA* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              reinterpret_cast<void**>(&link))))
-    return nullptr;
-  return link;
+    return false;
+  return SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IShellLinkA, reinterpret_cast<void**>(link.Receive())));
 }
 
 // The target of the link file at `path` as it is stored, when the link starts
@@ -93,19 +89,17 @@ IShellLinkA* NewShellLink(const char* path, WCHAR* widePath) {
 // for a link that cannot be read: that one is not known to be ours.
 bool ReadPlainTarget(const char* path, char* target, int size) {
   WCHAR widePath[config::kLinkPathChars];
-  IShellLinkA* link = NewShellLink(path, widePath);
-  if (link == nullptr) return false;
+  ComPointer<IShellLinkA> link;
+  if (!NewShellLink(path, widePath, link)) return false;
   bool plain = false;
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+  ComPointer<IPersistFile> file;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive())))) {
     char arguments[MAX_PATH] = "";
     // Only read: the link is never resolved, nothing is looked for.
     plain = SUCCEEDED(file->Load(widePath, STGM_READ)) &&
             link->GetPath(target, size, nullptr, SLGP_RAWPATH) == S_OK &&
             SUCCEEDED(link->GetArguments(arguments, sizeof(arguments))) && arguments[0] == '\0';
-    (void)file->Release();  // a reference count, not an outcome
   }
-  (void)link->Release();  // as above
   return plain;
 }
 
@@ -127,8 +121,8 @@ void RemoveEarlierLinks(const char* folder, const GroupLinkPath* paths) {
   char pattern[config::kPathSize];
   if (!ComposeChildPath(folder, "*", pattern, sizeof(pattern))) return;
   WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern, &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  const FindHandle search(FindFirstFileA(pattern, &found));
+  if (!search.IsValid()) return;
   do {
     // Told by the long name: a pattern of *.lnk matches other names through
     // their short ones.
@@ -152,14 +146,13 @@ void RemoveEarlierLinks(const char* folder, const GroupLinkPath* paths) {
       if (lstrcmpiA(target, paths[i].target) == 0) replaced = true;
     }
     if (replaced) DeleteOwnLink(path);
-  } while (FindNextFileA(search, &found));
-  (void)FindClose(search);  // a search handle, not an outcome
+  } while (FindNextFileA(search.Get(), &found));
 }
 
 // Creates the group folder and its links; each link is tried even when the
 // folder could not be created. A link that cannot be made is counted. Then
 // the links an earlier setup made under other names go.
-void MakeGroup(const char* folder, const char* program, const GroupLink* links) {
+void MakeGroup(const char* folder, const InstallationPlace& place, const GroupLink* links) {
   // One already there serves as well; one that cannot be made shows in the
   // links that cannot be saved into it.
   (void)CreateDirectoryA(folder, nullptr);
@@ -177,7 +170,7 @@ void MakeGroup(const char* folder, const char* program, const GroupLink* links) 
     // A name the link could not be saved under, or that leaves the group, makes no link.
     if (links[i].target[0] == '\0' || !IsUsableLinkName(links[i].name)) continue;
     paths[i].made =
-        ComposeSiblingPath(program, links[i].target, paths[i].target, sizeof(paths[i].target)) &&
+        place.Sibling(links[i].target, paths[i].target, sizeof(paths[i].target)) &&
         ComposeChildPath(folder, links[i].name, paths[i].link, sizeof(paths[i].link)) &&
         AppendWhole(paths[i].link, sizeof(paths[i].link), kLinkSuffix) &&
         CreateShortcut(paths[i].target, paths[i].link, GetLocalString(IDS_LINK_DESCRIPTION));
@@ -194,8 +187,8 @@ bool HoldsLink(const char* folder, int depth) {
   if (depth > config::kGroupTreeDepth || !ComposeChildPath(folder, "*", pattern, sizeof(pattern)))
     return true;
   WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern, &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
+  const FindHandle search(FindFirstFileA(pattern, &found));
+  if (!search.IsValid()) return false;
   bool holds = false;
   do {
     const char* name = found.cFileName;
@@ -206,8 +199,7 @@ bool HoldsLink(const char* folder, int depth) {
       char child[config::kPathSize];
       holds = !ComposeChildPath(folder, name, child, sizeof(child)) || HoldsLink(child, depth + 1);
     }
-  } while (!holds && FindNextFileA(search, &found));
-  (void)FindClose(search);  // a search handle, not an outcome
+  } while (!holds && FindNextFileA(search.Get(), &found));
   return holds;
 }
 
@@ -223,8 +215,8 @@ bool CreateShortcut(const char* target, const char* linkPath, const char* descri
   if (!IsFullPath(linkPath)) return false;
   // Fails for a path of more than 259 characters: the link is not made.
   WCHAR widePath[config::kLinkPathChars];
-  IShellLinkA* link = NewShellLink(linkPath, widePath);
-  if (link == nullptr) return false;
+  ComPointer<IShellLinkA> link;
+  if (!NewShellLink(linkPath, widePath, link)) return false;
   // A link without its target would open nothing: none is saved. The link
   // object may take a path it cannot hold without saying so, so the target
   // is read back.
@@ -232,18 +224,15 @@ bool CreateShortcut(const char* target, const char* linkPath, const char* descri
   if (FAILED(link->SetPath(target)) ||
       link->GetPath(taken, sizeof(taken), nullptr, SLGP_RAWPATH) != S_OK ||
       lstrcmpiA(taken, target) != 0) {
-    (void)link->Release();  // a reference count, not an outcome
     return false;
   }
   // A link without its description still opens the program.
   if (description != nullptr) (void)link->SetDescription(description);
   bool saved = false;
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+  ComPointer<IPersistFile> file;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive())))) {
     saved = SUCCEEDED(file->Save(widePath, TRUE));
-    (void)file->Release();  // as above
   }
-  (void)link->Release();  // as above
   return saved;
 }
 
@@ -273,12 +262,10 @@ bool DeleteFolderTree(const char* folder) {
   return SHFileOperationA(&operation) == 0;
 }
 
-void SetShortcuts(const SetupOptions& options, char* groupFolder) {
-  char program[config::kPathSize];
-  GetProgramPath(program, sizeof(program));
+void SetShortcuts(const SetupOptions& options, const InstallationPlace& place, char* groupFolder) {
   // Without a usable program path links are only removed, never made.
   char mainTarget[config::kPathSize];
-  const bool canCreate = ComposeSiblingPath(program, kMainProgram, mainTarget, sizeof(mainTarget));
+  const bool canCreate = place.Sibling(kMainProgram, mainTarget, sizeof(mainTarget));
 
   // A link asked for that is not made, in a place the shell cannot name
   // too, is counted; so is one meant to go that stays.
@@ -327,7 +314,7 @@ void SetShortcuts(const SetupOptions& options, char* groupFolder) {
     } else {
       if (groupFolder != nullptr) CopyText(groupFolder, config::kPathSize, path);
       if (canCreate) {
-        MakeGroup(path, program, links);
+        MakeGroup(path, place, links);
       } else {
         shortfall::Count();
       }
@@ -341,7 +328,7 @@ void SetShortcuts(const SetupOptions& options, char* groupFolder) {
     if (!groupOn) {
       DeleteGroup(path);
     } else if (canCreate) {
-      MakeGroup(path, program, links);
+      MakeGroup(path, place, links);
     } else {
       shortfall::Count();
     }

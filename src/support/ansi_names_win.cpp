@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "support/config.h"
+#include "support/handles.h"
 #include "support/text.h"
 
 namespace {
@@ -24,10 +25,8 @@ ListedName SpellComponent(const WCHAR* parent, const WCHAR* component, char* out
   lstrcpyW(path, parent);
   lstrcatW(path, component);
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(path, &found);
-  if (search == INVALID_HANDLE_VALUE) return ListedName::kGone;
-  // Only the name is read; it closes whatever happens.
-  (void)FindClose(search);
+  // Only the name is read.
+  if (!FindHandle(FindFirstFileW(path, &found)).IsValid()) return ListedName::kGone;
   if (found.cAlternateFileName[0] != L'\0' && SpellExactly(found.cAlternateFileName, out, size))
     return ListedName::kName;
   return ListedName::kOutOfReach;

@@ -17,8 +17,6 @@ class File {
   bool OpenExisting(const char* name);
   // Bytes read, 0 at the end of the file, -1 on failure.
   int ReadBytes(void* buffer, int count);
-  // The current position; the low 32 bits are all ones when it cannot be told.
-  int64_t GetPosition();
   // Moves to a position from the start; failures are ignored.
   void SetPosition(int64_t position);
   // True when the close succeeded or nothing was open. Closed afterwards in any case.
@@ -31,3 +29,6 @@ class File {
 
 // True for an existing file or folder.
 bool PathExists(const char* name);
+
+// Writes all `count` bytes; false when the write failed or came up short.
+bool WriteWhole(HANDLE file, const void* bytes, DWORD count);

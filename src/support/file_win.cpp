@@ -34,12 +34,6 @@ int File::ReadBytes(void* buffer, int count) {
   return -1;
 }
 
-int64_t File::GetPosition() {
-  LONG high = 0;
-  const DWORD low = SetFilePointer(handle_.Get(), 0, &high, FILE_CURRENT);
-  return (static_cast<int64_t>(high) << 32) + low;
-}
-
 void File::SetPosition(int64_t position) {
   if (!IsOpen()) return;
   LONG high = static_cast<LONG>(position >> 32);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/file.h"
+#include "support/installation_place.h"
 #include "support/uninstall_list.h"
 
 class FileSource final : public ByteSource {
@@ -15,7 +16,7 @@ class FileSource final : public ByteSource {
   File& file_;
 };
 
-// True when the installation list beside the program is there and reads as
+// True when the installation list in `place`'s folder is there and reads as
 // text of its encoding (ListTextIsWhole): an uninstall could work from it.
 // Its full name goes into `path` (`size` bytes) either way, when it fits.
-bool InstallationListIsReadable(char* path, int size);
+bool InstallationListIsReadable(const InstallationPlace& place, char* path, int size);

@@ -1,10 +1,10 @@
 #include "support/list_source.h"
 
 #include "support/product.h"
-#include "support/program_path.h"
+#include "support/installation_place.h"
 
-bool InstallationListIsReadable(char* path, int size) {
-  if (!GetSiblingPath(KVX_LIST_FILE, path, size)) return false;
+bool InstallationListIsReadable(const InstallationPlace& place, char* path, int size) {
+  if (!place.Sibling(KVX_LIST_FILE, path, size)) return false;
   File list;
   FileSource source(list);
   ListText text(source);

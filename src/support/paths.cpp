@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "support/config.h"
 #include "support/text.h"
-#include "support/uninstall_list.h"
 
 bool ComposeSiblingPath(const char* filePath, const char* name, char* out, int size) {
   if (size <= 0) return false;
@@ -69,4 +69,68 @@ bool HasForbiddenNameCharacter(const char* name) {
 
 bool IsUsableLinkName(const char* name) {
   return IsPlainFileName(name) && !HasForbiddenNameCharacter(name) && !IsDeviceName(name);
+}
+
+bool IsDeviceName(const char* entry) {
+  static const char* const kDevices[] = {"con",    "prn",     "aux",    "nul",
+                                         "conin$", "conout$", "clock$"};
+  const char* name = NamePosition(entry);
+  // The system reads the name up to its first dot, without trailing blanks.
+  const char* end = name;
+  while (*end != '\0' && *end != '.') ++end;
+  while (end > name && end[-1] == ' ') --end;
+  const size_t length = static_cast<size_t>(end - name);
+  for (const char* device : kDevices) {
+    if (length != std::strlen(device)) continue;
+    size_t i = 0;
+    while (i < length && AsciiLower(name[i]) == device[i]) ++i;
+    if (i == length) return true;
+  }
+  if (length != 4 || name[3] < '1' || name[3] > '9') return false;
+  const char a = AsciiLower(name[0]), b = AsciiLower(name[1]), c = AsciiLower(name[2]);
+  return (a == 'c' && b == 'o' && c == 'm') || (a == 'l' && b == 'p' && c == 't');
+}
+
+bool IsRootFolder(const char* folder) {
+  if (folder[0] == '\0') return true;
+  if (*LastCharPosition(folder) == ':') return true;
+  if (!(IsPathSeparator(folder[0]) && IsPathSeparator(folder[1]))) return false;
+  // \\server\share is the root of a share; a folder needs a third component.
+  int components = 0;
+  bool inComponent = false;
+  for (const char* p = folder + 2; *p; p = NextChar(g_leadBytes, p)) {
+    if (IsPathSeparator(*p)) {
+      inComponent = false;
+    } else if (!inComponent) {
+      inComponent = true;
+      ++components;
+    }
+  }
+  return components < 3;
+}
+
+bool IsUsableProgramPlace(const char* programPath) {
+  const size_t length = std::strlen(programPath);
+  if (length == 0 || length > static_cast<size_t>(config::kLongestSystemPath)) return false;
+  char folder[config::kLongestSystemPath + 1];
+  CopyText(folder, sizeof(folder), programPath);
+  // Without a backslash before the name there is no folder to speak of.
+  char* name = NamePosition(folder);
+  if (name == folder || !IsPathSeparator(name[-1])) return false;
+  name[-1] = '\0';
+  return !IsRootFolder(folder);
+}
+
+bool FormTempName(char* destination, int size, const char* name, int number) {
+  if (size <= 0 || number < 0) return false;
+  char digits[12];
+  int at = sizeof(digits) - 1;
+  digits[at] = '\0';
+  do {
+    digits[--at] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0);
+  destination[0] = '\0';
+  return AppendWhole(destination, size, name) && AppendWhole(destination, size, ".") &&
+         AppendWhole(destination, size, digits + at) && AppendWhole(destination, size, ".tmp");
 }

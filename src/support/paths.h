@@ -33,3 +33,24 @@ bool HasForbiddenNameCharacter(const char* name);
 // COM1, ..., whatever follows its first dot). The rule for the translated
 // link names, shared with lngtool.
 bool IsUsableLinkName(const char* name);
+
+// True when the entry's name part names a device rather than a file (CON,
+// PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, CLOCK$), in any
+// letter case, with or without an extension, trailing dots or blanks: the
+// system opens the device whatever folder is in front of it.
+bool IsDeviceName(const char* entry);
+
+// True when the installation folder (the program's folder, no trailing
+// backslash) is the root of a drive or share, or empty: the whole volume
+// would count as inside it.
+bool IsRootFolder(const char* folder);
+
+// True when setup and uninstall may work for the program at `programPath`:
+// not in the root of a drive or share (IsRootFolder), and the whole path
+// within config::kLongestSystemPath, where every file beside the program can
+// still be made, named and deleted. Setup checks it before it writes
+// anything, so that it never registers what uninstall would refuse.
+bool IsUsableProgramPlace(const char* programPath);
+
+// Forms "<name>.<number>.tmp"; false when it does not fit `size` bytes.
+bool FormTempName(char* destination, int size, const char* name, int number);

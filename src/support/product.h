@@ -12,6 +12,9 @@
 // text is shown to the user as it stands).
 #define KVX_HELP_LINK_TARGET "Kelvox.hlp"
 #define KVX_MANUAL_FILE "Kvx.txt"
+// The documents the completion screen opens.
+#define KVX_LICENCE_FILE "license.txt"
+#define KVX_PRICE_LIST_FILE "order.htm"
 #define KVX_HELP_INDEX "kelvox.gid"
 #define KVX_HELP_SEARCH_INDEX "kelvox.fts"
 #define KVX_LIST_FILE "Uninstall.lst"
@@ -19,9 +22,17 @@
 #define KVX_LANGUAGE_MODULE "kvxlng.dll"
 #define KVX_SHELL_MODULE_32 "kvxext.dll"
 #define KVX_SHELL_MODULE_64 "kvxext64.dll"
+// The new-file templates setup writes beside the program where none is.
+#define KVX_OWN_TEMPLATE_FILE "kvxnew.dat"
+#define KVX_ZIP_TEMPLATE_FILE "zipnew.dat"
 // The self-removal script, in a folder of its own in the temporary folder
 // (the NT family) or in the temporary folder itself (the 9x family).
 #define KVX_SCRIPT_NAME "Uninstall_Kvx.Bat"
+// The start of the name of that folder of its own.
+#define KVX_SCRIPT_FOLDER_PREFIX "KvxUninstall-"
+// The start of the names of the environment variables that hand the
+// uninstall's end texts on to the script's /warning run.
+#define KVX_END_TEXT_PREFIX "KvxUninstall"
 
 // File types and the shell extension modules' classes, with the text of the
 // class keys and of the approvals.
@@ -32,6 +43,8 @@
 #define KVX_CLASS_ID_64 "{7A3C9E10-5B2D-4F61-9C07-2E8B4D6A1F64}"
 #define KVX_CLASS_NAME "Kelvox"
 #define KVX_APPROVAL_TEXT "Kelvox shell extension"
+// The product's key among the handlers every file, folder and drive shares.
+#define KVX_HANDLER_NAME "Kelvox"
 
 // Links and the program group.
 #define KVX_GROUP_NAME "Kelvox"

@@ -49,6 +49,5 @@ void RestrictDllSearch();
 bool IsWow64();
 
 enum class Wow64State : unsigned char { Undetermined, No, Yes };
-// For tests: the cached answer, and setting it (Undetermined asks again).
-Wow64State GetWow64State();
+// For tests: sets the cached answer (Undetermined asks again).
 void SetWow64State(Wow64State state);

@@ -97,6 +97,4 @@ bool IsWow64() {
   return g_wow64 == Wow64State::Yes;
 }
 
-Wow64State GetWow64State() { return g_wow64; }
-
 void SetWow64State(Wow64State state) { g_wow64 = state; }

@@ -102,24 +102,6 @@ class ListLines {
 // system reads as ..). An empty entry is the folder itself.
 bool IsEntryInsideFolder(const char* entry);
 
-// True when the entry's name part names a device rather than a file (CON,
-// PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, CLOCK$), in any
-// letter case, with or without an extension, trailing dots or blanks: the
-// system opens the device whatever folder is in front of it.
-bool IsDeviceName(const char* entry);
-
-// True when the installation folder (the program's folder, no trailing
-// backslash) is the root of a drive or share, or empty: the whole volume
-// would count as inside it.
-bool IsRootFolder(const char* folder);
-
-// True when setup and uninstall may work for the program at `programPath`:
-// not in the root of a drive or share (IsRootFolder), and the whole path
-// within config::kLongestSystemPath, where every file beside the program can
-// still be made, named and deleted. Setup checks it before it writes
-// anything, so that it never registers what uninstall would refuse.
-bool IsUsableProgramPlace(const char* programPath);
-
 // Forms the entry name: `folder` (ending in a backslash) followed by `entry`.
 // False, with `name` unusable, when the whole name does not fit `size` bytes.
 bool FormEntryName(char* name, int size, const char* folder, const char* entry);
@@ -129,9 +111,6 @@ bool FormEntryName(char* name, int size, const char* folder, const char* entry);
 // names no entry of the installation (not whole, empty, quoted, outside the
 // folder, a device, or too long to form). `prefix` is the folder with its backslash.
 bool FormListedEntryName(char* name, int size, const char* prefix, char* line, bool whole);
-
-// Forms "<name>.<number>.tmp"; false when it does not fit `size` bytes.
-bool FormTempName(char* destination, int size, const char* name, int number);
 
 // Lines of the list that are settled for good (their entry was removed, or
 // they can never be an entry), so that later passes skip them. Without

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "support/handles.h"
-#include "support/program_path.h"
 #include "uninstall/uninstall.h"
 #include "uninstall/uninstall_run.h"
 

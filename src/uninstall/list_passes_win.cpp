@@ -5,9 +5,9 @@
 
 #include "support/ansi_names.h"
 #include "support/config.h"
-#include "support/program_path.h"
 #include "support/system.h"
 #include "support/text.h"
+#include "support/paths.h"
 #include "support/uninstall_list.h"
 #include "uninstall/uninstall_run.h"
 

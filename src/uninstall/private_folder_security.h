@@ -29,12 +29,11 @@ class PrivateFolderSecurity {
   // False when the token or the list cannot be read or made; then the
   // folder is not to be made.
   bool Build() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    FileHandle tokenHandle(token);  // closed on every way out
+    KernelHandle token;  // closed on every way out
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
     DWORD got = 0;
-    if (!GetTokenInformation(token, TokenOwner, owner_, sizeof(owner_), &got) ||
-        !GetTokenInformation(token, TokenUser, user_, sizeof(user_), &got))
+    if (!GetTokenInformation(token.Get(), TokenOwner, owner_, sizeof(owner_), &got) ||
+        !GetTokenInformation(token.Get(), TokenUser, user_, sizeof(user_), &got))
       return false;
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     if (!AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0,

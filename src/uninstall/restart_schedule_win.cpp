@@ -8,6 +8,7 @@
 #include "support/format.h"
 #include "support/handles.h"
 #include "support/file.h"
+#include "support/paths.h"
 #include "support/uninstall_list.h"
 #include "uninstall/uninstall_run.h"
 #include "uninstall/wininit_rename.h"

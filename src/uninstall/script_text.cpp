@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "support/product.h"
 #include "support/text.h"
 
 namespace {
@@ -88,7 +89,7 @@ int BuildSelfRemovalScript(char* destination, int size, bool ntFamily, const cha
 }
 
 bool AppendScriptFolderName(char* path, int size, const unsigned char* random, int count) {
-  static const char kPrefix[] = "KvxUninstall-";
+  static const char kPrefix[] = KVX_SCRIPT_FOLDER_PREFIX;
   static const char kDigits[] = "0123456789abcdef";
   const int used = static_cast<int>(std::strlen(path));
   const int prefixLength = static_cast<int>(sizeof(kPrefix)) - 1;

@@ -2,6 +2,7 @@
 
 #include "registry/registry.h"
 #include "support/config.h"
+#include "support/file.h"
 #include "support/handles.h"
 #include "support/product.h"
 #include "support/system.h"
@@ -107,11 +108,11 @@ class PrivateScriptPlace {
   static void RemoveEmptyLeftovers(const char* temp) {
     char pattern[config::kPathSize];
     if (!CopyText(pattern, sizeof(pattern), temp) ||
-        !AppendWhole(pattern, sizeof(pattern), "KvxUninstall-*"))
+        !AppendWhole(pattern, sizeof(pattern), KVX_SCRIPT_FOLDER_PREFIX "*"))
       return;
     WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    const FindHandle search(FindFirstFileA(pattern, &found));
+    if (!search.IsValid()) return;
     do {
       if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
           (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
@@ -120,8 +121,7 @@ class PrivateScriptPlace {
       if (CopyText(leftover, sizeof(leftover), temp) &&
           AppendWhole(leftover, sizeof(leftover), found.cFileName))
         (void)RemoveDirectoryA(leftover);  // deliberately unchecked: one in use stays
-    } while (FindNextFileA(search, &found));
-    (void)FindClose(search);  // a search handle; the process ends soon
+    } while (FindNextFileA(search.Get(), &found));
   }
 
   // `temp` ends in a backslash.

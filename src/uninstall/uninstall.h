@@ -2,6 +2,7 @@
 // cleanup of the system integration.
 #pragma once
 
+#include "support/installation_place.h"
 #include "uninstall/script_text.h"
 
 // How the job talks to the user: asks first; /s, asks nothing but still
@@ -21,11 +22,12 @@ enum class UninstallEnd {
   kLeftBehind,      // done, but files are left for deletion by hand, or registrations stay
 };
 
-// The whole job on the running program's folder: confirmation (only in
+// The whole job on the installation in `place`: confirmation (only in
 // kAsk), list, cleanup, passes, restart notice, script. Ends without
-// touching anything when the program's folder is a drive root or cannot be
-// made the current directory; the caller tells the user which.
-UninstallEnd RunUninstall(UninstallMode mode);
+// touching anything when the place is not usable (a drive root among
+// others) or its folder cannot be made the current directory; the caller
+// tells the user which.
+UninstallEnd RunUninstall(UninstallMode mode, const InstallationPlace& place);
 
 // Writes Uninstall_Kvx.Bat and starts it hidden: it deletes `program` and
 // removes `folder` (no trailing backslash). On the NT family the script lies
@@ -50,10 +52,11 @@ typedef unsigned long(__stdcall* FinalPathSourceFunction)(void* file, char* path
                                                           unsigned long flags);
 void SetFinalPathSource(FinalPathSourceFunction source);
 
-// Gives back what setup registered: associations, shell extension, shortcuts,
-// file types, uninstall entry, application path, settings key. False when
-// anything of it stays or could not be given back.
-bool RemoveSystemIntegration();
+// Gives back what setup registered for the program in `place`:
+// associations, shell extension, shortcuts, file types, uninstall entry,
+// application path, settings key. False when anything of it stays or could
+// not be given back.
+bool RemoveSystemIntegration(const InstallationPlace& place);
 
 // The message that asks the user to delete `path`, a file the uninstall
 // left behind, by hand: the program itself (the script's /warning) or a

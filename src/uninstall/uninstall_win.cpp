@@ -8,7 +8,8 @@
 #include "resources/resource_ids.h"
 #include "support/file.h"
 #include "support/format.h"
-#include "support/program_path.h"
+#include "support/installation_place.h"
+#include "support/paths.h"
 #include "support/system.h"
 #include "support/list_source.h"
 #include "support/uninstall_list.h"
@@ -32,11 +33,11 @@ struct EndText {
   UINT id;
 };
 const EndText kEndTexts[] = {
-    {"KvxUninstallCaption", IDS_CAPTION},
-    {"KvxUninstallDone", IDS_UNINSTALL_DONE},
-    {"KvxUninstallDeleteByHand", IDS_DELETE_BY_HAND},
-    {"KvxUninstallRestart", IDS_RESTART_NEEDED},
-    {"KvxUninstallRegistrationLeft", IDS_REGISTRATION_LEFT},
+    {KVX_END_TEXT_PREFIX "Caption", IDS_CAPTION},
+    {KVX_END_TEXT_PREFIX "Done", IDS_UNINSTALL_DONE},
+    {KVX_END_TEXT_PREFIX "DeleteByHand", IDS_DELETE_BY_HAND},
+    {KVX_END_TEXT_PREFIX "Restart", IDS_RESTART_NEEDED},
+    {KVX_END_TEXT_PREFIX "RegistrationLeft", IDS_REGISTRATION_LEFT},
 };
 constexpr int kEndTextCount = sizeof(kEndTexts) / sizeof(kEndTexts[0]);
 // Apart from the table, so that they take no room in the program file.
@@ -97,14 +98,12 @@ void ShowHandDeletionMessage(const char* path) {
   ShowUninstallBox(text, MB_ICONINFORMATION);
 }
 
-UninstallEnd RunUninstall(UninstallMode mode) {
+UninstallEnd RunUninstall(UninstallMode mode, const InstallationPlace& place) {
   const bool quiet = mode == UninstallMode::kQuiet;
-  char program[config::kPathSize];
-  char folder[config::kPathSize];
-  if (!GetProgramPath(program, sizeof(program)) || !GetProgramFolder(folder, sizeof(folder)))
-    return UninstallEnd::kUnusablePlace;
   // In a drive root the list could name anything on the drive.
-  if (IsRootFolder(folder)) return UninstallEnd::kUnusablePlace;
+  if (!place.IsUsable()) return UninstallEnd::kUnusablePlace;
+  const char* program = place.program;
+  const char* folder = place.folder;
   // Uninstall.lst and the help index are named relative to the folder.
   if (!SetCurrentDirectoryA(folder)) return UninstallEnd::kFolderNotEntered;
 
@@ -136,9 +135,9 @@ UninstallEnd RunUninstall(UninstallMode mode) {
     return UninstallEnd::kListUnreadable;
   }
 
-  const bool integrationRemoved = RemoveSystemIntegration();
+  const bool integrationRemoved = RemoveSystemIntegration(place);
   KeepEndTexts();
-  g_extResource.Unload();
+  g_languageModule.Unload();
   // One that stays is run.leftBehind.
   (void)DeleteOwnFile(KVX_HELP_INDEX, run);
   (void)DeleteOwnFile(KVX_HELP_SEARCH_INDEX, run);

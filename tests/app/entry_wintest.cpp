@@ -34,8 +34,8 @@ void WINAPI CountOleUninitialize() {
 TEST(Entry, OleIsUninitialisedOnlyAfterItWasInitialised) {
   for (const bool fails : {true, false}) {
     SCOPED_TRACE(fails ? "OleInitialize fails" : "OleInitialize succeeds");
-    const HINSTANCE savedResource = ResourceModule;
-    const HINSTANCE savedInstance = ProgramInstance;
+    const HINSTANCE savedResource = g_resourceModule;
+    const HINSTANCE savedInstance = g_programInstance;
     g_uninitialised = 0;
     {
       const ImportHook uninitialize("OleUninitialize",
@@ -52,8 +52,8 @@ TEST(Entry, OleIsUninitialisedOnlyAfterItWasInitialised) {
       EXPECT_EQ(0, ProgramMain(GetModuleHandleA(nullptr), "/sx"));
     }
     EXPECT_EQ(fails ? 0 : 1, g_uninitialised);
-    ResourceModule = savedResource;
-    ProgramInstance = savedInstance;
+    g_resourceModule = savedResource;
+    g_programInstance = savedInstance;
   }
 }
 
@@ -92,8 +92,8 @@ TEST(Entry, ProgramPathPastTheSystemLimitIsRefused) {
   const std::string folder = "C:\\kvxtest\\" + std::string(240, 'd');
   g_modulePath = folder + "\\uninstall.exe";
   ASSERT_EQ(265u, g_modulePath.size());
-  const HINSTANCE savedResource = ResourceModule;
-  const HINSTANCE savedInstance = ProgramInstance;
+  const HINSTANCE savedResource = g_resourceModule;
+  const HINSTANCE savedInstance = g_programInstance;
   const ImportHook path("GetModuleFileNameA", reinterpret_cast<void*>(LongModulePath));
   const ImportHook box("MessageBoxA", reinterpret_cast<void*>(RecordBox));
   ASSERT_TRUE(path.Ready());
@@ -110,8 +110,8 @@ TEST(Entry, ProgramPathPastTheSystemLimitIsRefused) {
       EXPECT_EQ("", g_boxes);
     }
   }
-  ResourceModule = savedResource;
-  ProgramInstance = savedInstance;
+  g_resourceModule = savedResource;
+  g_programInstance = savedInstance;
 }
 
 BOOL WINAPI RefuseFolder(LPCSTR) {
@@ -133,8 +133,8 @@ TEST(Entry, AFolderThatCannotBeEnteredIsNamedAsSuch) {
   std::string expected = testing_support::ModuleString(module, IDS_FOLDER_NOT_ENTERED);
   ASSERT_NE(std::string::npos, expected.find("%s"));
   expected.replace(expected.find("%s"), 2, folder.Path());
-  const HINSTANCE savedResource = ResourceModule;
-  const HINSTANCE savedInstance = ProgramInstance;
+  const HINSTANCE savedResource = g_resourceModule;
+  const HINSTANCE savedInstance = g_programInstance;
   const ImportHook path("GetModuleFileNameA", reinterpret_cast<void*>(LongModulePath));
   const ImportHook enter("SetCurrentDirectoryA", reinterpret_cast<void*>(RefuseFolder));
   const ImportHook box("MessageBoxA", reinterpret_cast<void*>(RecordBox));
@@ -153,8 +153,8 @@ TEST(Entry, AFolderThatCannotBeEnteredIsNamedAsSuch) {
     EXPECT_EQ(c.exitCode, ProgramMain(GetModuleHandleA(nullptr), c.arguments));
     EXPECT_EQ(c.boxes[0] == '\0' ? "" : expected + c.boxes, g_boxes);
   }
-  ResourceModule = savedResource;
-  ProgramInstance = savedInstance;
+  g_resourceModule = savedResource;
+  g_programInstance = savedInstance;
   EXPECT_TRUE(testing_support::Exists(folder / "Uninstall.lst")) << "the job ran";
 }
 
@@ -183,8 +183,8 @@ DWORD WINAPI NoShortName(LPCWSTR, LPWSTR, DWORD) {
 }
 
 TEST(Entry, AFolderTheCodePageCannotSpellWithoutAShortNameIsRefusedAsSuch) {
-  const HINSTANCE savedResource = ResourceModule;
-  const HINSTANCE savedInstance = ProgramInstance;
+  const HINSTANCE savedResource = g_resourceModule;
+  const HINSTANCE savedInstance = g_programInstance;
   // The program's own strings: this process is taken for the program.
   const std::string program = testing_support::ProgramUnderTest();
   const HMODULE strings = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -206,8 +206,8 @@ TEST(Entry, AFolderTheCodePageCannotSpellWithoutAShortNameIsRefusedAsSuch) {
     }
   }
   FreeLibrary(strings);
-  ResourceModule = savedResource;
-  ProgramInstance = savedInstance;
+  g_resourceModule = savedResource;
+  g_programInstance = savedInstance;
 }
 
 }  // namespace

@@ -16,64 +16,63 @@ class RecordingActions final : public SwitchActions {
 
 struct SwitchCase {
   const char* arguments;
-  bool setup;
+  SwitchJob job;
   bool silent;
-  int count;
   const char* actions;  // W = wait, M = warning message, in order
   bool quiet = false;
 };
 
 TEST(ScanSwitches, TableOfArgumentTexts) {
   const SwitchCase cases[] = {
-      // Uninstall runs when the count is 0.
-      {"", false, false, 0, ""},
-      {"/s", false, true, 0, ""},
-      {"/S", false, true, 0, ""},
-      {"-s", false, true, 0, ""},
-      {"/s1", false, true, 0, ""},
-      {"/s /s", false, true, 0, ""},
-      {"-s\\dir", false, true, 0, ""},
-      {"C:\\folder-s\\x", false, true, 0, ""},
-      // Unrecognised switches count and stop both jobs.
-      {"/sx", false, false, 1, ""},
-      {"\"C:\\my-files\"", false, false, 1, ""},
-      {"/", false, false, 1, ""},
-      {"--s", false, true, 1, ""},
-      {"/x /y", false, false, 2, ""},
+      // The uninstall runs with no switch but /s and /quiet.
+      {"", SwitchJob::kUninstall, false, ""},
+      {"/s", SwitchJob::kUninstall, true, ""},
+      {"/S", SwitchJob::kUninstall, true, ""},
+      {"-s", SwitchJob::kUninstall, true, ""},
+      {"/s1", SwitchJob::kUninstall, true, ""},
+      {"/s /s", SwitchJob::kUninstall, true, ""},
+      {"-s\\dir", SwitchJob::kUninstall, true, ""},
+      {"C:\\folder-s\\x", SwitchJob::kUninstall, true, ""},
+      // Unrecognised switches stop both jobs.
+      {"/sx", SwitchJob::kNone, false, ""},
+      {"\"C:\\my-files\"", SwitchJob::kNone, false, ""},
+      {"/", SwitchJob::kNone, false, ""},
+      {"--s", SwitchJob::kNone, true, ""},
+      {"/x /y", SwitchJob::kNone, false, ""},
       // Setup.
-      {"-SETUP", true, false, 1, ""},
-      {"/Setup", true, false, 1, ""},
-      {"/setupfoo", true, false, 1, ""},
-      {"/setup /s", true, true, 1, ""},
-      {"/setu", false, false, 1, ""},
+      {"-SETUP", SwitchJob::kSetup, false, ""},
+      {"/Setup", SwitchJob::kSetup, false, ""},
+      {"/setupfoo", SwitchJob::kSetup, false, ""},
+      {"/setup /s", SwitchJob::kSetup, true, ""},
+      {"/wait /setup", SwitchJob::kSetup, false, "W"},
+      {"/setu", SwitchJob::kNone, false, ""},
       // On-the-spot jobs, in the order they stand.
-      {"/wait", false, false, 1, "W"},
-      {"/WAITING", false, false, 1, "W"},
-      {"/wait /warning", false, false, 2, "WM"},
-      {"/warnings -wait", false, false, 2, "MW"},
-      {"/warn", false, false, 1, ""},
-      {"/wai", false, false, 1, ""},
+      {"/wait", SwitchJob::kNone, false, "W"},
+      {"/WAITING", SwitchJob::kNone, false, "W"},
+      {"/wait /warning", SwitchJob::kNone, false, "WM"},
+      {"/warnings -wait", SwitchJob::kNone, false, "MW"},
+      {"/warn", SwitchJob::kNone, false, ""},
+      {"/wai", SwitchJob::kNone, false, ""},
       // /quiet is /s without windows, by the same letter rule.
-      {"/quiet", false, true, 0, "", true},
-      {"-QUIET", false, true, 0, "", true},
-      {"/quiet1", false, true, 0, "", true},
-      {"/quiet /s", false, true, 0, "", true},
-      {"/setup /quiet", true, true, 1, "", true},
-      {"/quiet /setup", true, true, 1, "", true},
-      {"/quiet/wait", false, true, 1, "W", true},
-      {"C:\\my-quiet\\x", false, true, 0, "", true},
-      {"/quieter", false, false, 1, ""},
-      {"/quie", false, false, 1, ""},
-      {"/q", false, false, 1, ""},
+      {"/quiet", SwitchJob::kUninstall, true, "", true},
+      {"-QUIET", SwitchJob::kUninstall, true, "", true},
+      {"/quiet1", SwitchJob::kUninstall, true, "", true},
+      {"/quiet /s", SwitchJob::kUninstall, true, "", true},
+      {"/setup /quiet", SwitchJob::kSetup, true, "", true},
+      {"/quiet /setup", SwitchJob::kSetup, true, "", true},
+      {"/quiet/wait", SwitchJob::kNone, true, "W", true},
+      {"C:\\my-quiet\\x", SwitchJob::kUninstall, true, "", true},
+      {"/quieter", SwitchJob::kNone, false, ""},
+      {"/quie", SwitchJob::kNone, false, ""},
+      {"/q", SwitchJob::kNone, false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
     RecordingActions actions;
     const SwitchScan scan = ScanSwitches(c.arguments, actions);
-    EXPECT_EQ(c.setup, scan.setupRequested);
+    EXPECT_EQ(c.job, scan.job);
     EXPECT_EQ(c.silent, scan.silent);
     EXPECT_EQ(c.quiet, scan.quiet);
-    EXPECT_EQ(c.count, scan.switchCount);
     EXPECT_EQ(c.actions, actions.log);
   }
 }
@@ -90,7 +89,8 @@ TEST(ScanSwitches, SwitchAtTheVeryEndReadsNothingPastTheText) {
     exact[copy.size()] = '\0';
     RecordingActions actions;
     const SwitchScan scan = ScanSwitches(exact, actions);
-    EXPECT_EQ(1, scan.switchCount + (scan.silent ? 1 : 0));
+    // Each text is one switch: /s or /quiet, or one that stops the uninstall.
+    EXPECT_EQ(scan.silent, scan.job == SwitchJob::kUninstall);
     delete[] exact;
   }
 }

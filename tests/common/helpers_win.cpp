@@ -21,6 +21,18 @@ std::string ProgramUnderTest() {
   return folder.substr(0, folder.rfind('\\') + 1) + "uninstall.exe";
 }
 
+InstallationPlace OwnPlace() {
+  InstallationPlace place;
+  ReadInstallationPlace(place);
+  return place;
+}
+
+InstallationPlace PlaceAt(const std::string& path) {
+  InstallationPlace place;
+  PlaceProgramAt(place, path.c_str());
+  return place;
+}
+
 Platform ThisPlatform() {
   if (sizeof(void*) == 8) return Platform::Win64;
   BOOL wow64 = FALSE;
@@ -436,14 +448,14 @@ namespace testing_support {
 EnglishStrings::EnglishStrings()
     : module_(LoadLibraryExA((TestFolder() + "..\\kvxlng.dll").c_str(), nullptr,
                              LOAD_LIBRARY_AS_DATAFILE)),
-      savedResource_(ResourceModule),
-      savedInstance_(ProgramInstance) {
-  if (module_) ResourceModule = ProgramInstance = module_;
+      savedResource_(g_resourceModule),
+      savedInstance_(g_programInstance) {
+  if (module_) g_resourceModule = g_programInstance = module_;
 }
 
 EnglishStrings::~EnglishStrings() {
-  ResourceModule = savedResource_;
-  ProgramInstance = savedInstance_;
+  g_resourceModule = savedResource_;
+  g_programInstance = savedInstance_;
   if (module_) FreeLibrary(module_);
 }
 

@@ -6,12 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "support/installation_place.h"
+
 namespace testing_support {
 
 // Folder of the running test program, with a trailing backslash.
 std::string TestFolder();
 // The uninstall.exe of the same build (one folder above the tests).
 std::string ProgramUnderTest();
+
+// The running test program's place, read as the program's entry reads its
+// own: what the tests hand the jobs and registrations.
+InstallationPlace OwnPlace();
+// The place of a program at `path`, a full path.
+InstallationPlace PlaceAt(const std::string& path);
 
 // The Windows this test program really runs on: a 64-bit process, a 32-bit
 // process under WOW64 on 64-bit Windows, or 32-bit Windows.

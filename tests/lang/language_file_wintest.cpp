@@ -82,13 +82,20 @@ TEST(LanguageFile, SectionIsAtMost65536BytesFromTheMarker) {
   EXPECT_STREQ("", out);
 }
 
-TEST(LanguageFile, BareNameIsLookedForBesideTheProgram) {
-  const std::string path = TestFolder() + "kvxtest-beside.lng";
-  WriteFileBytes(path, kMarker + "\r\n" + kEntry);
-  LanguageResources language;
-  language.Init("kvxtest-beside.lng");
-  DeleteFileA(path.c_str());
-  EXPECT_EQ("Hallo", Translate(language, "Hello"));
+TEST(LanguageFile, ABareNameIsNeverLookedForUnderTheCurrentFolder) {
+  ScratchFolder folder("lng-bare");
+  WriteFileBytes(folder / "kvxtest-beside.lng", kMarker + "\r\n" + kEntry);
+  char current[MAX_PATH] = "";
+  ASSERT_NE(0u, GetCurrentDirectoryA(sizeof(current), current));
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
+  LanguageResources bare;
+  bare.Init("kvxtest-beside.lng");
+  LanguageResources full;
+  full.Init((folder / "kvxtest-beside.lng").c_str());
+  ASSERT_TRUE(SetCurrentDirectoryA(current));
+  EXPECT_FALSE(bare.IsLoaded());
+  EXPECT_EQ("Hello", Translate(bare, "Hello"));
+  EXPECT_EQ("Hallo", Translate(full, "Hello"));
 }
 
 TEST(RightToLeft, FromTheFileEntryExactly) {
@@ -113,13 +120,13 @@ TEST(RightToLeft, FromTheFileEntryExactly) {
 class RightToLeftFromModule : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedResource_ = ResourceModule;
-    savedInstance_ = ProgramInstance;
+    savedResource_ = g_resourceModule;
+    savedInstance_ = g_programInstance;
   }
   void TearDown() override {
-    g_extResource.Unload();
-    ResourceModule = savedResource_;
-    ProgramInstance = savedInstance_;
+    g_languageModule.Unload();
+    g_resourceModule = savedResource_;
+    g_programInstance = savedInstance_;
     DeleteFileA(module_.c_str());
   }
 
@@ -152,15 +159,15 @@ TEST_F(RightToLeftFromModule, ModuleMarkerWinsOverTheFile) {
     if (c.module) {
       ASSERT_TRUE(CopyFileA((TestFolder() + "kvxrtl.dll").c_str(), module_.c_str(), FALSE));
     }
-    g_extResource.LoadModule(GetModuleHandleA(nullptr));
-    ASSERT_EQ(c.module, g_extResource.IsLoaded());
+    g_languageModule.Load(GetModuleHandleA(nullptr), module_.c_str());
+    ASSERT_EQ(c.module, g_languageModule.IsLoaded());
 
     LanguageResources language;
     language.Init(path.c_str());
     EXPECT_EQ(c.fileAnswer != nullptr, language.IsLoaded());
     EXPECT_EQ(c.rightToLeft, language.RightToLeft);
 
-    g_extResource.Unload();
+    g_languageModule.Unload();
     DeleteFileA(module_.c_str());
   }
 }

@@ -21,8 +21,8 @@ const UINT kAbsentId = 4242;
 class LocalStrings : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedResource_ = ResourceModule;
-    savedInstance_ = ProgramInstance;
+    savedResource_ = g_resourceModule;
+    savedInstance_ = g_programInstance;
     program_ = LoadLibraryExA(ProgramUnderTest().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, program_);
     char text[512];
@@ -32,9 +32,9 @@ class LocalStrings : public ::testing::Test {
     ownDone_ = text;
   }
   void TearDown() override {
-    g_extResource.Unload();
-    ResourceModule = savedResource_;
-    ProgramInstance = savedInstance_;
+    g_languageModule.Unload();
+    g_resourceModule = savedResource_;
+    g_programInstance = savedInstance_;
     DeleteFileA(module_.c_str());
     if (program_) FreeLibrary(program_);
   }
@@ -42,7 +42,7 @@ class LocalStrings : public ::testing::Test {
     if (moduleFile) {
       ASSERT_TRUE(CopyFileA((TestFolder() + moduleFile).c_str(), module_.c_str(), FALSE));
     }
-    g_extResource.LoadModule(program_);
+    g_languageModule.Load(program_, module_.c_str());
   }
 
   HMODULE program_ = nullptr;
@@ -55,8 +55,8 @@ class LocalStrings : public ::testing::Test {
 
 TEST_F(LocalStrings, WithoutModuleTheProgramsOwn) {
   LoadWithModule(nullptr);
-  EXPECT_FALSE(g_extResource.IsLoaded());
-  EXPECT_EQ(program_, ResourceModule);
+  EXPECT_FALSE(g_languageModule.IsLoaded());
+  EXPECT_EQ(program_, g_resourceModule);
   EXPECT_EQ(ownCaption_, GetLocalString(IDS_CAPTION));
   EXPECT_STREQ("https://www.kelvox.example/", GetLocalString(IDS_HOME_PAGE));
   EXPECT_STREQ("", GetLocalString(kAbsentId));
@@ -64,16 +64,16 @@ TEST_F(LocalStrings, WithoutModuleTheProgramsOwn) {
 
 TEST_F(LocalStrings, ModuleFirstThenOwnForMissingIds) {
   LoadWithModule("kvxrtl.dll");
-  ASSERT_TRUE(g_extResource.IsLoaded());
-  EXPECT_NE(program_, ResourceModule);
+  ASSERT_TRUE(g_languageModule.IsLoaded());
+  EXPECT_NE(program_, g_resourceModule);
   EXPECT_STREQ("RTL caption", GetLocalString(IDS_CAPTION));
   EXPECT_EQ(ownDone_, GetLocalString(IDS_UNINSTALL_DONE)) << "the module lacks it";
 
-  g_extResource.Unload();
-  EXPECT_EQ(program_, ResourceModule);
+  g_languageModule.Unload();
+  EXPECT_EQ(program_, g_resourceModule);
   EXPECT_EQ(ownCaption_, GetLocalString(IDS_CAPTION));
-  g_extResource.Unload();
-  EXPECT_EQ(program_, ResourceModule);
+  g_languageModule.Unload();
+  EXPECT_EQ(program_, g_resourceModule);
   EXPECT_EQ(ownCaption_, GetLocalString(IDS_CAPTION));
   // Unloaded for real: the file can be deleted now.
   EXPECT_TRUE(DeleteFileA(module_.c_str())) << GetLastError();
@@ -81,15 +81,15 @@ TEST_F(LocalStrings, ModuleFirstThenOwnForMissingIds) {
 
 TEST_F(LocalStrings, EnglishModuleCarriesEveryString) {
   LoadWithModule("..\\kvxlng.dll");
-  ASSERT_TRUE(g_extResource.IsLoaded());
+  ASSERT_TRUE(g_languageModule.IsLoaded());
   EXPECT_STREQ("Uninstall Kelvox", GetLocalString(IDS_CAPTION));
   for (UINT id = IDS_DISPLAY_NAME; id <= IDS_LAST_STRING; ++id) {
     SCOPED_TRACE(id);
     char own[512] = "";
-    LoadStringA(ResourceModule, id, own, sizeof(own));
+    LoadStringA(g_resourceModule, id, own, sizeof(own));
     EXPECT_STRNE("", own);
   }
-  EXPECT_TRUE(LoadIconA(ResourceModule, "KVXICON") != nullptr);
+  EXPECT_TRUE(LoadIconA(g_resourceModule, "KVXICON") != nullptr);
 }
 
 TEST_F(LocalStrings, EightBuffersRotate) {

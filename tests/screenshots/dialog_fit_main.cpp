@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/dialog_driver_win.h"
+#include "common/wine_helpers.h"
 #include "lang/local_strings.h"
 #include "resources/resource_ids.h"
 #include "setup/setup_dialogs.h"
@@ -527,13 +528,13 @@ class ProgramDialogs : public ::testing::Test {
     module_ = LoadLibraryExA(g_modulePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module_, nullptr) << g_modulePath << ": cannot be loaded, error " << GetLastError();
     ASSERT_NE(LoadLibraryA("riched32.dll"), nullptr);
-    saved_ = ResourceModule;
-    ResourceModule = module_;
+    saved_ = g_resourceModule;
+    g_resourceModule = module_;
     // The thanks line's bold font, as the program's entry makes it.
     boldFont_ = CreateThanksFont();
   }
   void TearDown() override {
-    ResourceModule = saved_;
+    g_resourceModule = saved_;
     if (boldFont_ != nullptr) DeleteObject(boldFont_);
     if (module_ != nullptr) FreeLibrary(module_);
   }
@@ -568,7 +569,8 @@ class ProgramDialogs : public ::testing::Test {
   // SETUPDLG, CONTEXTITEMS opened from it, both cancelled; then DONEDLG;
   // `check` run over each.
   void CheckEveryDialog(ControlCheck check) {
-    const SetupEnvironment environment = {false, nullptr, boldFont_, groupFolder_};
+    const InstallationPlace place = testing_support::OwnPlace();
+    const SetupEnvironment environment = {false, nullptr, boldFont_, &place, groupFolder_};
     Drive({{Check("SETUPDLG", check), testing_support::ClickOpening(IDC_CONTEXT_ITEMS),
             Command(IDCANCEL)},
            {Check("CONTEXTITEMS", check), Command(IDCANCEL)}},

@@ -1,5 +1,5 @@
-// DONEDLG, the completion screen: how it ends, what it shows of the current
-// folder and the environment, and that its Run button starts exactly the
+// DONEDLG, the completion screen: how it ends, what it shows of the
+// installation's folder and the environment, and that its Run button starts exactly the
 // installed program, quoted, even with a planted C:\...\Program.exe.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,18 +12,6 @@
 using namespace setup_testing;
 
 namespace {
-
-// Puts the current directory back at the end.
-class CurrentDirectory {
- public:
-  CurrentDirectory() { GetCurrentDirectoryA(sizeof(saved_), saved_); }
-  ~CurrentDirectory() { SetCurrentDirectoryA(saved_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  char saved_[MAX_PATH] = "";
-};
 
 // A bold font for the thanks line, deleted at the end.
 class BoldFont {
@@ -87,19 +75,20 @@ TEST_F(DoneDialog, EveryWayOutEndsWithOne) {
   EXPECT_TRUE(help_.Calls().empty());
 }
 
-TEST_F(DoneDialog, ShowsTheCurrentFolderAsItIsWithTheEnvironmentsIconAndFont) {
+TEST_F(DoneDialog, ShowsTheInstallationFolderAsItIsWithTheEnvironmentsIconAndFont) {
   ScratchFolder scratch("done-folder");
   const std::string blanks = scratch / "Caf\xE9 Fa\xE7" "ade  two blanks";
   ASSERT_TRUE(CreateDirectoryA(blanks.c_str(), nullptr));
   const std::string deep = blanks + "\\" + std::string(150, 'd');
   ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
-  const std::string cases[] = {scratch.Path(), blanks, deep, "C:\\"};
+  // A drive root is no place the jobs take: it never gets here.
+  const std::string cases[] = {scratch.Path(), blanks, deep};
   const HICON icon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_INFORMATION));
   const BoldFont bold;
-  CurrentDirectory restore;
+  char current[MAX_PATH] = "";
+  ASSERT_NE(0u, GetCurrentDirectoryA(sizeof(current), current));
   for (const std::string& folder : cases) {
     SCOPED_TRACE(folder);
-    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
     std::string shown;
     HICON windowIcon = nullptr;
     HFONT thanksFont = nullptr;
@@ -112,7 +101,7 @@ TEST_F(DoneDialog, ShowsTheCurrentFolderAsItIsWithTheEnvironmentsIconAndFont) {
                 reinterpret_cast<HFONT>(SendDlgItemMessageA(dialog, IDC_DONE_THANKS, WM_GETFONT, 0, 0));
           }),
           Click(IDOK)}},
-        false, icon, bold.Get());
+        false, icon, bold.Get(), 20000, PlaceAt(folder + "\\uninstall.exe"));
     ASSERT_TRUE(run.driven);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(1, run.result);
@@ -120,6 +109,9 @@ TEST_F(DoneDialog, ShowsTheCurrentFolderAsItIsWithTheEnvironmentsIconAndFont) {
     EXPECT_EQ(icon, windowIcon);
     EXPECT_EQ(bold.Get(), thanksFont);
   }
+  char after[MAX_PATH] = "";
+  ASSERT_NE(0u, GetCurrentDirectoryA(sizeof(after), after));
+  EXPECT_STREQ(current, after) << "the folder shown is the place's, not the current one";
 }
 
 TEST_F(DoneDialog, RunStartsTheInstalledProgramQuotedNeverAPlantedOne) {
@@ -132,8 +124,6 @@ TEST_F(DoneDialog, RunStartsTheInstalledProgramQuotedNeverAPlantedOne) {
   const std::string planted = scratch / "Program.exe";
   ASSERT_TRUE(CopyFileA(marker.c_str(), program.c_str(), FALSE));
   ASSERT_TRUE(CopyFileA(marker.c_str(), planted.c_str(), FALSE));
-  CurrentDirectory restore;
-  ASSERT_TRUE(SetCurrentDirectoryA(installed.c_str()));
 
   std::string commandLines[2];
   const auto awaitRun = [&](std::string* line) {
@@ -146,7 +136,7 @@ TEST_F(DoneDialog, RunStartsTheInstalledProgramQuotedNeverAPlantedOne) {
       SetupDialogKind::Done,
       {{Click(IDC_DONE_RUN), awaitRun(&commandLines[0]), Click(IDC_DONE_RUN),
         awaitRun(&commandLines[1]), Click(IDOK)}},
-      false, nullptr, nullptr, 40000);
+      false, nullptr, nullptr, 40000, PlaceAt(installed + "\\uninstall.exe"));
   ASSERT_TRUE(run.driven);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(1, run.result);

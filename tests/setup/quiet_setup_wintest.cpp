@@ -42,8 +42,8 @@ DWORD WINAPI ScratchModulePath(HMODULE, LPSTR path, DWORD size) {
 class QuietSetup : public DialogTest {};
 
 TEST_F(QuietSetup, SetupWithoutRightsToRegisterTheUninstallerSaysSo) {
-  const HINSTANCE savedResource = ResourceModule;
-  const HINSTANCE savedInstance = ProgramInstance;
+  const HINSTANCE savedResource = g_resourceModule;
+  const HINSTANCE savedInstance = g_programInstance;
   // Setup works only beside an installation list: this program is taken to
   // be a scratch folder's uninstall.exe, with a list beside it.
   ScratchFolder folder("quiet-setup-rights");
@@ -67,8 +67,8 @@ TEST_F(QuietSetup, SetupWithoutRightsToRegisterTheUninstallerSaysSo) {
     hook.reset();
     RawDeleteTree(HKEY_LOCAL_MACHINE, KVX_UNINSTALL_KEY);
   }
-  ResourceModule = savedResource;
-  ProgramInstance = savedInstance;
+  g_resourceModule = savedResource;
+  g_programInstance = savedInstance;
 }
 
 }  // namespace

@@ -245,12 +245,14 @@ struct DialogRun {
 
 enum class SetupDialogKind { Setup, Done };
 
-// Runs SETUPDLG or DONEDLG with `scripts` driving the dialogs that open.
+// Runs SETUPDLG or DONEDLG with `scripts` driving the dialogs that open, for
+// the installation in `place` (the test program's own unless given).
 inline DialogRun RunDialog(SetupDialogKind kind, std::vector<DialogScript> scripts,
                            bool silent = false, HICON icon = nullptr, HFONT boldFont = nullptr,
-                           DWORD watchdogMs = 20000) {
+                           DWORD watchdogMs = 20000,
+                           const InstallationPlace& place = OwnPlace()) {
   char groupFolder[config::kPathSize] = "";
-  const SetupEnvironment environment = {silent, icon, boldFont, groupFolder};
+  const SetupEnvironment environment = {silent, icon, boldFont, &place, groupFolder};
   DialogRun run;
   DialogDriver driver(std::move(scripts), watchdogMs);
   run.driven = driver.Ready();

@@ -10,6 +10,7 @@
 #include "lang/local_strings.h"
 #include "resources/version.h"
 #include "shell/app_path.h"
+#include "shell/uninstall_entry.h"
 #include "support/product.h"
 
 using namespace testing_support;
@@ -73,7 +74,7 @@ TEST_F(AppPath, MainProgramAndItsFolder) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.program);
-    RegisterAppPathFor(row.program);
+    RegisterAppPath(PlaceAt(row.program));
     EXPECT_EQ(row.mainProgram, ReadString(kAppPathKey, "")) << "a path, never quoted";
     EXPECT_EQ(row.folder, ReadString(kAppPathKey, "Path"));
     EXPECT_EQ(2u, ValueCount(kAppPathKey));
@@ -81,13 +82,13 @@ TEST_F(AppPath, MainProgramAndItsFolder) {
 }
 
 TEST_F(AppPath, RunningProgram) {
-  RegisterAppPath();
+  RegisterAppPath(OwnPlace());
   std::string folder = TestFolder();
   EXPECT_EQ(folder + "Kelvox.exe", ReadString(kAppPathKey, ""));
   folder.pop_back();
   EXPECT_EQ(folder, ReadString(kAppPathKey, "Path"));
 
-  RegisterUninstaller();
+  RegisterUninstaller(OwnPlace());
   EXPECT_EQ("\"" + TestFolder() + "shell_wintests.exe\"",
             ReadString(kUninstallKey, "UninstallString"));
   EXPECT_EQ("Kelvox archive manager", ReadString(kUninstallKey, "DisplayName"));
@@ -110,7 +111,7 @@ TEST_F(AppPath, UninstallEntryWithQuotedCommands) {
     WriteRawString(HKEY_LOCAL_MACHINE, kUninstallKey, "URLInfoAbout", "https://old.example/about");
     WriteRawString(HKEY_LOCAL_MACHINE, kUninstallKey, "HelpLink", "https://old.example/help");
     const std::string dayBefore = LocalDateText();
-    RegisterUninstallerFor(row.program);
+    RegisterUninstaller(PlaceAt(row.program));
     const std::string dayAfter = LocalDateText();
     const std::string quoted = "\"" + std::string(row.program) + "\"";
     EXPECT_EQ(quoted, ReadString(kUninstallKey, "UninstallString"))
@@ -166,7 +167,7 @@ TEST_F(AppPath, EstimatedSizeCountsListedFilesInsideTheFolder) {
                            outsideName + "\\big.bin\r\n" + outside.Path() + "\\big.bin\r\n";
   WriteFileBytes(folder / "Uninstall.lst", list);
 
-  RegisterUninstallerFor((folder / "uninstall.exe").c_str());
+  RegisterUninstaller(PlaceAt((folder / "uninstall.exe").c_str()));
   const RawValue size = ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize");
   ASSERT_EQ(static_cast<DWORD>(REG_DWORD), size.type);
   DWORD kilobytes = 0;
@@ -185,7 +186,7 @@ TEST_F(AppPath, EstimatedSizeLeavesOutWhatLiesBehindALinkedFolder) {
   const SavedPath list(folder + "\\Uninstall.lst");
   WriteFileBytes(folder + "\\Uninstall.lst",
                  "own.bin\r\nlinked\\inner.txt\r\nlinked\\deeper\\x.txt\r\nlinked\r\n");
-  RegisterUninstallerFor((folder + "\\uninstall.exe").c_str());
+  RegisterUninstaller(PlaceAt((folder + "\\uninstall.exe").c_str()));
   const RawValue size = ReadRaw(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize");
   ASSERT_EQ(4u, size.bytes.size());
   DWORD kilobytes = 0;
@@ -197,7 +198,7 @@ TEST_F(AppPath, NoPathNoEntry) {
   const char* const programs[] = {"", "uninstall.exe"};
   for (const char* program : programs) {
     SCOPED_TRACE(program);
-    RegisterAppPathFor(program);
+    RegisterAppPath(PlaceAt(program));
     EXPECT_FALSE(RawKeyExists(HKEY_LOCAL_MACHINE, kAppPathKey))
         << "a bare name would start from anywhere";
   }
@@ -206,7 +207,7 @@ TEST_F(AppPath, NoPathNoEntry) {
   const std::string tooLong = "C:\\" + std::string(1100, 'p') + "\\uninstall.exe";
   for (const std::string& program : {std::string(), tooLong}) {
     SCOPED_TRACE(program.size());
-    RegisterUninstallerFor(program.c_str());
+    RegisterUninstaller(PlaceAt(program.c_str()));
     EXPECT_FALSE(RawKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
   }
 }

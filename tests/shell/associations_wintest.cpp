@@ -95,7 +95,7 @@ TEST_F(Associations, TakeOverAndGiveBackRestoreEveryKindOfPreviousOwner) {
   std::vector<std::string> before;
   for (const char* extension : kExtensions) before.push_back(Export(HKEY_CLASSES_ROOT, extension));
 
-  SetAssociations(Options(true, true));
+  SetAssociations(Options(true, true), OwnPlace());
 
   for (const char* extension : kExtensions) {
     SCOPED_TRACE(extension);
@@ -142,7 +142,7 @@ TEST_F(Associations, TakeOverAndGiveBackRestoreEveryKindOfPreviousOwner) {
 
   // A second setup keeps the record of the first take-over.
   const std::string records1 = Export(HKEY_CURRENT_USER, "Software\\Kelvox\\Setup");
-  SetAssociations(Options(true, true));
+  SetAssociations(Options(true, true), OwnPlace());
   EXPECT_EQ(records1, Export(HKEY_CURRENT_USER, "Software\\Kelvox\\Setup"));
 
   // Meanwhile another program takes .lha.
@@ -150,7 +150,7 @@ TEST_F(Associations, TakeOverAndGiveBackRestoreEveryKindOfPreviousOwner) {
   WriteRawString(HKEY_CLASSES_ROOT, ".lha", "Content Type", "application/x-lha");
   const std::string lhaMeddled = Export(HKEY_CLASSES_ROOT, ".lha");
 
-  SetAssociations(Options(false, true));
+  SetAssociations(Options(false, true), OwnPlace());
 
   for (size_t i = 0; i < sizeof(kExtensions) / sizeof(kExtensions[0]); ++i) {
     const std::string extension = kExtensions[i];
@@ -177,7 +177,7 @@ TEST_F(Associations, GiveBackWithoutARecordEmptiesTheOwnedExtension) {
   WriteRawString(HKEY_CLASSES_ROOT, ".kvx", "Content Type", "x/y");
   WriteRawString(HKEY_CLASSES_ROOT, ".kvx\\ShellNew", "FileName", "C:\\x\\kvxnew.dat");
   for (int n = 0; n < 100; n += 7) WriteRawString(HKEY_CLASSES_ROOT, Volume(n), "", "Kelvox");
-  AssociateExtension(".kvx", false, true, true, false);
+  AssociateExtension(".kvx", {false, true, true, false}, OwnPlace());
   EXPECT_EQ("[.kvx]\n\"\"=1:0000\n", Export(HKEY_CLASSES_ROOT, ".kvx"));
   for (int n = 0; n < 100; ++n) EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, Volume(n))) << n;
 }
@@ -187,7 +187,7 @@ TEST_F(Associations, GiveBackLeavesAnotherOwnerAndItsVolumesAlone) {
   WriteRawString(HKEY_CLASSES_ROOT, Volume(3), "", "Kelvox");
   WriteRawString(HKEY_CURRENT_USER, "Software\\Kelvox\\Setup\\.kvx", "Type", "Old");
   const std::string kvx = Export(HKEY_CLASSES_ROOT, ".kvx");
-  AssociateExtension(".kvx", false, true, true, false);
+  AssociateExtension(".kvx", {false, true, true, false}, OwnPlace());
   EXPECT_EQ(kvx, Export(HKEY_CLASSES_ROOT, ".kvx"));
   EXPECT_EQ("Kelvox", Hkcr(Volume(3), ""));
 }
@@ -195,8 +195,8 @@ TEST_F(Associations, GiveBackLeavesAnotherOwnerAndItsVolumesAlone) {
 TEST_F(Associations, GiveBackPointsTheVolumesAtThePreviousType) {
   WriteRawString(HKEY_CLASSES_ROOT, ".kvx", "", "OldKvx");
   WriteRawString(HKEY_CLASSES_ROOT, ".kvx", "Content Type", "application/x-kvx");
-  AssociateExtension(".kvx", true, false, true, false);
-  AssociateExtension(".kvx", false, false, true, false);
+  AssociateExtension(".kvx", {true, false, true, false}, OwnPlace());
+  AssociateExtension(".kvx", {false, false, true, false}, OwnPlace());
   EXPECT_EQ("OldKvx", Hkcr(".kvx", ""));
   EXPECT_EQ("application/x-kvx", Hkcr(".kvx", "Content Type"));
   // The take-over set the first thirty; the others were never ours.
@@ -209,14 +209,14 @@ TEST_F(Associations, GiveBackPointsTheVolumesAtThePreviousType) {
 
 TEST_F(Associations, GiveBackLeavesVolumesAnotherProgramTookOver) {
   WriteRawString(HKEY_CLASSES_ROOT, ".kvx", "", "OldKvx");
-  AssociateExtension(".kvx", true, false, true, false);
+  AssociateExtension(".kvx", {true, false, true, false}, OwnPlace());
   // Since setup, another program has made two of them its own.
   WriteRawString(HKEY_CLASSES_ROOT, Volume(5), "", "Splitter.Part");
   WriteRawString(HKEY_CLASSES_ROOT, Volume(5), "Content Type", "x/part");
   WriteRawString(HKEY_CLASSES_ROOT, Volume(29), "", "");
   const std::string five = Export(HKEY_CLASSES_ROOT, Volume(5));
   const std::string last = Export(HKEY_CLASSES_ROOT, Volume(29));
-  AssociateExtension(".kvx", false, false, true, false);
+  AssociateExtension(".kvx", {false, false, true, false}, OwnPlace());
   EXPECT_EQ(five, Export(HKEY_CLASSES_ROOT, Volume(5)));
   EXPECT_EQ(last, Export(HKEY_CLASSES_ROOT, Volume(29)));
   EXPECT_EQ("OldKvx", Hkcr(Volume(4), ""));
@@ -226,36 +226,36 @@ TEST_F(Associations, GiveBackLeavesVolumesAnotherProgramTookOver) {
 TEST_F(Associations, WithoutShellIntegrationTheNewFileKeyIsUntouched) {
   WriteRawString(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "Command", "other.exe /new");
   const std::string shellNew = Export(HKEY_CLASSES_ROOT, ".zip\\ShellNew");
-  SetAssociations(Options(true, false));
+  SetAssociations(Options(true, false), OwnPlace());
   EXPECT_EQ("Kelvox.ZIP", Hkcr(".zip", ""));
   EXPECT_EQ(shellNew, Export(HKEY_CLASSES_ROOT, ".zip\\ShellNew"));
   EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, ".kvx\\ShellNew"));
   EXPECT_FALSE(Exists(TestFolder() + "kvxnew.dat"));
-  SetAssociations(Options(false, false));
+  SetAssociations(Options(false, false), OwnPlace());
   EXPECT_EQ(shellNew, Export(HKEY_CLASSES_ROOT, ".zip\\ShellNew"));
 }
 
 TEST_F(Associations, AnExistingTemplateFileIsNeverRewritten) {
   WriteFileBytes(TestFolder() + "kvxnew.dat", "mine");
-  AssociateExtension(".kvx", true, true, true, false);
+  AssociateExtension(".kvx", {true, true, true, false}, OwnPlace());
   EXPECT_EQ("mine", ReadFileBytes(TestFolder() + "kvxnew.dat"));
   EXPECT_EQ(TestFolder() + "kvxnew.dat", Hkcr(".kvx\\ShellNew", "FileName"));
-  AssociateExtension(".kvx", false, true, true, false);
+  AssociateExtension(".kvx", {false, true, true, false}, OwnPlace());
 }
 
 TEST_F(Associations, AGroupGivesBackEachExtensionOnItsOwn) {
-  SetAssociations(Options(true, false));
+  SetAssociations(Options(true, false), OwnPlace());
   WriteRawString(HKEY_CLASSES_ROOT, ".lha", "", "OtherLha");
   SetupOptions options = Options(true, false);
   options.flags[4] = 0;  // .lzh.lha
-  SetAssociations(options);
+  SetAssociations(options, OwnPlace());
   EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, ".lzh"));
   EXPECT_EQ("OtherLha", Hkcr(".lha", ""));
   EXPECT_EQ("Kelvox", Hkcr(".z", ""));
   EXPECT_EQ("Kelvox", Hkcr(".taz", ""));
   EXPECT_TRUE(IsOwnedExtension(".taz"));
   EXPECT_FALSE(IsOwnedExtension(".lha"));
-  SetAssociations(Options(false, false));
+  SetAssociations(Options(false, false), OwnPlace());
 }
 
 // Runs in a copy of this program under another Windows version, from a
@@ -267,7 +267,7 @@ TEST(AssociationsDriver, DISABLED_TakeOver) {
   SetupOptions options;
   std::memset(&options, 0, sizeof(options));
   options.flags[0] = options.flags[1] = options.flags[setup_option::kShellIntegration] = 1;
-  SetAssociations(options);
+  SetAssociations(options, OwnPlace());
 }
 
 TEST_F(Associations, VolumesAndTemplatesFollowTheWindowsVersion) {
@@ -315,7 +315,7 @@ TEST_F(Associations, VolumesAndTemplatesFollowTheWindowsVersion) {
       EXPECT_FALSE(ReadRaw(HKEY_CLASSES_ROOT, ".kvx\\ShellNew", "FileName").present);
     }
     // Giving back, here on the NT family, handles all 100 volume extensions.
-    SetAssociations(Options(false, true));
+    SetAssociations(Options(false, true), OwnPlace());
     EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, ".kvx"));
     EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, ".zip"));
     for (int n = 0; n < 100; ++n) EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, Volume(n))) << n;

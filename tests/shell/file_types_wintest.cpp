@@ -27,19 +27,19 @@ class FileTypes : public ::testing::Test {
     // The descriptions come from the program's own string table.
     program_ = LoadLibraryExA(ProgramUnderTest().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, program_);
-    ResourceModule = ProgramInstance = program_;
+    g_resourceModule = g_programInstance = program_;
   }
   void TearDown() override {
-    ResourceModule = savedResource_;
-    ProgramInstance = savedInstance_;
+    g_resourceModule = savedResource_;
+    g_programInstance = savedInstance_;
     if (program_) FreeLibrary(program_);
   }
   static std::string OwnString(UINT id) { return ModuleString(ProgramUnderTest(), id); }
   static std::string Value(const char* key) { return ReadText(HKEY_CLASSES_ROOT, key, ""); }
 
   HMODULE program_ = nullptr;
-  const HINSTANCE savedResource_ = ResourceModule;
-  const HINSTANCE savedInstance_ = ProgramInstance;
+  const HINSTANCE savedResource_ = g_resourceModule;
+  const HINSTANCE savedInstance_ = g_programInstance;
   std::vector<std::unique_ptr<SavedTree>> saved_;
 };
 
@@ -51,7 +51,7 @@ TEST_F(FileTypes, WritesTheThreeClassesAndBindsRev) {
   // An icon value too long to read counts as empty and is replaced.
   WriteRawString(HKEY_CLASSES_ROOT, "Kelvox.REV\\DefaultIcon", "", std::string(1100, 'i'));
 
-  RegisterFileTypes();
+  RegisterFileTypes(OwnPlace());
 
   const std::string program = TestFolder() + "Kelvox.exe";
   const std::string command = "\"" + program + "\" \"%1\"";
@@ -81,7 +81,7 @@ TEST_F(FileTypes, WritesTheThreeClassesAndBindsRev) {
   // A second run rewrites descriptions and commands, and keeps the icons.
   WriteRawString(HKEY_CLASSES_ROOT, "Kelvox.REV\\shell\\open\\command", "", "changed");
   WriteRawString(HKEY_CLASSES_ROOT, "Kelvox.ZIP\\DefaultIcon", "", "user.ico");
-  RegisterFileTypes();
+  RegisterFileTypes(OwnPlace());
   EXPECT_EQ(command, Value("Kelvox.REV\\shell\\open\\command"));
   EXPECT_EQ("user.ico", Value("Kelvox.ZIP\\DefaultIcon"));
   EXPECT_EQ(program + ",1", Value("Kelvox.REV\\DefaultIcon"));

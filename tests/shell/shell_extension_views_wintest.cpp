@@ -129,8 +129,8 @@ TEST_F(ShellExtensionViews, EachModuleOnlyInItsShellsView) {
     SCOPED_TRACE(on ? "integration on" : "integration off");
     CleanBothViews();
     // Switching off must remove a registration made before, not just find nothing.
-    SetShellExtension(Options(true));
-    SetShellExtension(Options(on));
+    SetShellExtension(Options(true), OwnPlace());
+    SetShellExtension(Options(on), OwnPlace());
     if (platform == Platform::X86) {
       // 32-bit Windows has one view: the 32-bit module, and only that.
       ExpectRegistered(kId32, 0, on, kModule32);
@@ -148,7 +148,7 @@ TEST_F(ShellExtensionViews, EachModuleOnlyInItsShellsView) {
 
 TEST_F(ShellExtensionViews, UnderWow64TheThirtyTwoBitClassIsWhereA32BitShellReadsIt) {
   if (ThisPlatform() != Platform::Wow64) GTEST_SKIP() << "not under WOW64";
-  SetShellExtension(Options(true));
+  SetShellExtension(Options(true), OwnPlace());
   // The 32-bit view seen from the 64-bit side: Wow6432Node of the classes.
   EXPECT_EQ(TestFolder() + kModule32,
             ReadText(HKEY_CLASSES_ROOT, "Wow6432Node\\" + ClassKey(kId32) + "\\InProcServer32", "",
@@ -171,8 +171,8 @@ TEST_F(ShellExtensionViews, UnderWow64RemovalLeavesOthersInTheOtherViewAlone) {
   for (const REGSAM view : kViews) {
     WriteRawString(HKEY_LOCAL_MACHINE, kApproved, kForeignId, "Another extension", view);
   }
-  SetShellExtension(Options(true));
-  SetShellExtension(Options(false));
+  SetShellExtension(Options(true), OwnPlace());
+  SetShellExtension(Options(false), OwnPlace());
   EXPECT_EQ("C:\\other\\ext.dll",
             ReadText(HKEY_CLASSES_ROOT, ClassKey(kId32) + "\\InProcServer32", "", KEY_WOW64_64KEY));
   for (const REGSAM view : kViews) {

@@ -160,7 +160,7 @@ TEST_F(ShellExtension, EnableWritesEntriesAndClassOnlyWithModule) {
     SCOPED_TRACE(moduleThere ? "kvxext.dll beside the program" : "no kvxext.dll");
     Clear();
     if (moduleThere) PutModule("kvxext.dll");
-    SetShellExtension(Options(true));
+    SetShellExtension(Options(true), OwnPlace());
     ExpectClassEntries(kId32, "kvxext.dll", moduleThere);
     // Under WOW64 the 64-bit module comes second, without its file here.
     ExpectHandlerEntries(kId32, wow64 ? kId64 : kId32);
@@ -178,12 +178,12 @@ TEST_F(ShellExtension, DisableRemovesOnlyOwnEntries) {
   const char foreign[] = "Another extension";
   WriteRawString(HKEY_LOCAL_MACHINE, kApproved, kForeignId, foreign);
 
-  SetShellExtension(Options(true));
+  SetShellExtension(Options(true), OwnPlace());
   ExpectClassEntries(kId32, "kvxext.dll", true);
   // Twice: removing what is already gone changes nothing and ends quietly.
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
-    SetShellExtension(Options(false));
+    SetShellExtension(Options(false), OwnPlace());
     ExpectNothingOf(kId32);
     for (const char* key : kDropKeys) EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, key)) << key;
     for (const char* key : kSharedKeys) {
@@ -199,13 +199,13 @@ TEST_F(ShellExtension, DisableRemovesOnlyOwnEntries) {
 TEST_F(ShellExtension, UnderWow64BothModulesTheSixtyFourBitLast) {
   if (ThisPlatform() != Platform::Wow64) GTEST_SKIP() << "not under WOW64";
   PutModule("kvxext64.dll");
-  SetShellExtension(Options(true));
+  SetShellExtension(Options(true), OwnPlace());
   ExpectClassEntries(kId32, "kvxext.dll", false);
   ExpectClassEntries(kId64, "kvxext64.dll", true);
   ExpectHandlerEntries(kId32, kId64);
   ExpectHandlerEntries(kId64, kId64);
 
-  SetShellExtension(Options(false));
+  SetShellExtension(Options(false), OwnPlace());
   ExpectNothingOf(kId32);
   ExpectNothingOf(kId64);
   for (const char* key : kDropKeys) EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, key)) << key;

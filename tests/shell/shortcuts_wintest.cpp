@@ -226,7 +226,7 @@ class Shortcuts : public LinkTest {
 };
 
 TEST_F(Shortcuts, AllOnMakesEveryLinkAndBothGroups) {
-  SetShortcuts(Options(true, true, true), groupFolder_);
+  SetShortcuts(Options(true, true, true), OwnPlace(), groupFolder_);
   ExpectMainLink(desktop_ + "\\Kelvox.lnk");
   ExpectMainLink(startMenu_ + "\\Kelvox.lnk");
   ExpectGroup(userGroup_);
@@ -238,7 +238,7 @@ TEST_F(Shortcuts, AllOnMakesEveryLinkAndBothGroups) {
 TEST_F(Shortcuts, DesktopLinkKeptStartMenuLinkRewritten) {
   WriteFileBytes(desktop_ + "\\Kelvox.lnk", "the user's own link");
   WriteFileBytes(startMenu_ + "\\Kelvox.lnk", "a stale link");
-  SetShortcuts(Options(true, true, false), nullptr);
+  SetShortcuts(Options(true, true, false), OwnPlace(), nullptr);
   EXPECT_EQ("the user's own link", ReadFileBytes(desktop_ + "\\Kelvox.lnk"));
   ExpectMainLink(startMenu_ + "\\Kelvox.lnk");
   EXPECT_FALSE(Exists(userGroup_));
@@ -259,30 +259,30 @@ TEST_F(Shortcuts, GroupFolderFilledOnlyByTheGroupFlag) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     lstrcpyA(groupFolder_, "previous");
-    SetShortcuts(row.options, groupFolder_);
+    SetShortcuts(row.options, OwnPlace(), groupFolder_);
     EXPECT_STREQ(row.filled ? userGroup_.c_str() : "previous", groupFolder_);
     EXPECT_EQ(row.filled, Exists(userGroup_));
   }
 }
 
 TEST_F(Shortcuts, SecondRunRewritesGroupLinksAndKeepsOtherFiles) {
-  SetShortcuts(Options(false, false, true), nullptr);
+  SetShortcuts(Options(false, false, true), OwnPlace(), nullptr);
   WriteFileBytes(userGroup_ + "\\Kelvox help.lnk", "damaged");
   WriteFileBytes(userGroup_ + "\\notes.txt", "the user's file");
-  SetShortcuts(Options(false, false, true), nullptr);
+  SetShortcuts(Options(false, false, true), OwnPlace(), nullptr);
   ExpectGroup(userGroup_);
   EXPECT_EQ("the user's file", ReadFileBytes(userGroup_ + "\\notes.txt"));
 }
 
 TEST_F(Shortcuts, AllOffRemovesLinksAndGroupsWithTheUsersFiles) {
-  SetShortcuts(Options(true, true, true), nullptr);
+  SetShortcuts(Options(true, true, true), OwnPlace(), nullptr);
   WriteFileBytes(userGroup_ + "\\notes.txt", "added by the user");
   CreateDirectoryA((commonGroup_ + "\\extra").c_str(), nullptr);
   lstrcpyA(groupFolder_, "previous");
   // Twice: the second run finds nothing and changes nothing.
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
-    SetShortcuts(Options(false, false, false), nullptr);
+    SetShortcuts(Options(false, false, false), OwnPlace(), nullptr);
     EXPECT_FALSE(Exists(desktop_ + "\\Kelvox.lnk"));
     EXPECT_FALSE(Exists(startMenu_ + "\\Kelvox.lnk"));
     EXPECT_FALSE(Exists(userGroup_));
@@ -297,12 +297,12 @@ TEST_F(Shortcuts, AllOffRemovesLinksAndGroupsWithTheUsersFiles) {
 // names (a file where the group would be, a folder where a link would be)
 // is the user's and stays.
 TEST_F(Shortcuts, RemovesReadOnlyLinksButNothingThatOnlyBearsOurNames) {
-  SetShortcuts(Options(true, true, false), nullptr);
+  SetShortcuts(Options(true, true, false), OwnPlace(), nullptr);
   for (const std::string& link : {desktop_ + "\\Kelvox.lnk", startMenu_ + "\\Kelvox.lnk"}) {
     ASSERT_TRUE(SetFileAttributesA(link.c_str(), FILE_ATTRIBUTE_READONLY)) << link;
   }
   WriteFileBytes(userGroup_, "a file of the user's, named like the group");
-  SetShortcuts(Options(false, false, false), nullptr);
+  SetShortcuts(Options(false, false, false), OwnPlace(), nullptr);
   EXPECT_FALSE(Exists(desktop_ + "\\Kelvox.lnk")) << "read-only, still ours";
   EXPECT_FALSE(Exists(startMenu_ + "\\Kelvox.lnk")) << "read-only, still ours";
   EXPECT_EQ("a file of the user's, named like the group", ReadFileBytes(userGroup_));
@@ -310,7 +310,7 @@ TEST_F(Shortcuts, RemovesReadOnlyLinksButNothingThatOnlyBearsOurNames) {
 
   CreateDirectoryA((desktop_ + "\\Kelvox.lnk").c_str(), nullptr);
   WriteFileBytes(desktop_ + "\\Kelvox.lnk\\mine.txt", "the user's");
-  SetShortcuts(Options(false, false, false), nullptr);
+  SetShortcuts(Options(false, false, false), OwnPlace(), nullptr);
   EXPECT_EQ("the user's", ReadFileBytes(desktop_ + "\\Kelvox.lnk\\mine.txt"));
   RemoveTreeBelow(desktop_, desktop_ + "\\Kelvox.lnk");
 }
@@ -338,12 +338,12 @@ TEST_F(Shortcuts, AGroupThatIsAFolderLinkIsNeitherWrittenIntoNorEmptied) {
     ASSERT_EQ(root + "\\programs", SpecialFolder(CSIDL_PROGRAMS));
 
     const int before = shortfall::Read();
-    SetShortcuts(Options(false, false, true), groupFolder_);
+    SetShortcuts(Options(false, false, true), OwnPlace(), groupFolder_);
     EXPECT_EQ(before + 1, shortfall::Read()) << "the group not made, counted once";
     EXPECT_EQ(std::vector<std::string>{"Kelvox-Hilfe.lnk"}, NamesBelow(behind));
     ExpectGroup(commonGroup_);
 
-    SetShortcuts(Options(false, false, false), nullptr);
+    SetShortcuts(Options(false, false, false), OwnPlace(), nullptr);
     EXPECT_EQ(before + 1, shortfall::Read()) << "a link of the group's name is not ours to remove";
     EXPECT_EQ(std::vector<std::string>{"Kelvox-Hilfe.lnk"}, NamesBelow(behind));
     EXPECT_TRUE(Exists(root + "\\programs\\Kelvox"));
@@ -362,7 +362,7 @@ class ShortcutsDriver : public LinkTest {};
 TEST_F(ShortcutsDriver, DISABLED_SetShortcuts) {
   const bool on = DriverTask() == "on";
   groupFolder_[0] = '\0';
-  SetShortcuts(Options(on, on, on), on ? groupFolder_ : nullptr);
+  SetShortcuts(Options(on, on, on), OwnPlace(), on ? groupFolder_ : nullptr);
   DriverReport(std::to_string(NtMajorVersion()) + "|" + groupFolder_);
 }
 

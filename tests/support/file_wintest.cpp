@@ -33,10 +33,8 @@ TEST(File, ReadsToTheEndThenZero) {
   ASSERT_TRUE(file.OpenExisting(name.c_str()));
   char buffer[8192];
   EXPECT_EQ(100, file.ReadBytes(buffer, sizeof(buffer)));
-  EXPECT_EQ(100, file.GetPosition());
   EXPECT_EQ(0, file.ReadBytes(buffer, sizeof(buffer)));
   file.SetPosition(90);
-  EXPECT_EQ(90, file.GetPosition());
   EXPECT_EQ(10, file.ReadBytes(buffer, sizeof(buffer)));
   EXPECT_TRUE(file.CloseFile());
   EXPECT_TRUE(file.CloseFile());

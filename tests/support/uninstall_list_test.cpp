@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/text.h"
+#include "support/paths.h"
 #include "support/uninstall_list.h"
 
 namespace {

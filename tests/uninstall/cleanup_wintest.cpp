@@ -22,6 +22,7 @@
 #include "setup/setup_dialogs.h"
 #include "shell/setup_options.h"
 #include "shell/app_path.h"
+#include "shell/uninstall_entry.h"
 #include "shell/associations.h"
 #include "shell/file_types.h"
 #include "shell/shell_extension.h"
@@ -98,8 +99,8 @@ class Cleanup : public ::testing::Test {
       options.flags[i] = 0;
     }
     char groupFolder[1024] = "";
-    ApplySetupOptions(options, groupFolder);
-    RegisterUninstaller();
+    ApplySetupOptions(options, OwnPlace(), groupFolder);
+    RegisterUninstaller(OwnPlace());
   }
 
   NoMenuBuilder noMenuBuilder_;
@@ -134,7 +135,7 @@ TEST_F(Cleanup, GivesBackEverythingSetupDidAndASecondRunChangesNothing) {
 }
 
 TEST_F(Cleanup, LeavesARecoveryExtensionAnotherProgramTookOver) {
-  RegisterFileTypes();
+  RegisterFileTypes(OwnPlace());
   ASSERT_EQ("Kelvox.REV", std::string(ReadRaw(HKEY_CLASSES_ROOT, ".rev", "").bytes.c_str()));
   // Since setup, another program has made .rev its own.
   WriteRawString(HKEY_CLASSES_ROOT, ".rev", "", "Splitter.Recovery");

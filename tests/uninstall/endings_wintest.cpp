@@ -87,7 +87,7 @@ DWORD WINAPI NoFinalPath(HANDLE, LPSTR, DWORD, DWORD) {
 
 TEST(UninstallDriver, DISABLED_WhereNoFinalPathCanBeTold) {
   SetFinalPathSource(NoFinalPath);
-  const UninstallEnd end = RunUninstall(UninstallMode::kQuiet);
+  const UninstallEnd end = RunUninstall(UninstallMode::kQuiet, OwnPlace());
   DriverReport(std::to_string(static_cast<int>(end)));
 }
 

@@ -165,7 +165,7 @@ TEST(UninstallDriver, DISABLED_WithoutShortNames) {
   const ImportHook find("FindFirstFileW", reinterpret_cast<void*>(FindWithoutShortNames));
   ASSERT_TRUE(find.Ready());
   g_findFirst = reinterpret_cast<decltype(g_findFirst)>(find.Original());
-  const UninstallEnd end = RunUninstall(UninstallMode::kQuiet);
+  const UninstallEnd end = RunUninstall(UninstallMode::kQuiet, OwnPlace());
   DriverReport(std::to_string(static_cast<int>(end)));
 }
 

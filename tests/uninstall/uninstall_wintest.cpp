@@ -287,8 +287,8 @@ void RunWithoutDelayedDeletion(bool refuseMoveBack) {
   // The texts from the English language module the parent names.
   const HMODULE strings = LoadLibraryExA(DriverTask().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(nullptr, strings);
-  ResourceModule = ProgramInstance = strings;
-  RunUninstall(UninstallMode::kSilent);
+  g_resourceModule = g_programInstance = strings;
+  RunUninstall(UninstallMode::kSilent, OwnPlace());
   DriverReport(g_boxes);
 }
 
@@ -369,7 +369,7 @@ TEST(UninstallDriver, DISABLED_WithReadOnlyFolders) {
   ASSERT_TRUE(box.Ready());
   g_readAttributes = reinterpret_cast<DWORD(WINAPI*)(LPCSTR)>(read.Original());
   g_writeAttributes = reinterpret_cast<BOOL(WINAPI*)(LPCSTR, DWORD)>(write.Original());
-  RunUninstall(UninstallMode::kSilent);
+  RunUninstall(UninstallMode::kSilent, OwnPlace());
   DriverReport(g_attributeWrites);
 }
 

@@ -10,7 +10,6 @@
 #include "support/paths.h"
 #include "support/text.h"
 #include "tools/lngtool/code_page.h"
-#include "support/uninstall_list.h"
 
 namespace lngtool {
 

@@ -1,4 +1,4 @@
-#include "support/program_path.h"
+#include "support/installation_place.h"
 
 #include <windows.h>
 
@@ -41,8 +41,9 @@ Spelling SpellProgramPath(const WCHAR* wide, char* path, int size) {
   return Spelling::kShortFolder;
 }
 
-// The program's path into `path`, and how it is spelled.
-Spelling ReadProgramPath(char* path, int size) {
+// The program's path into `path`, and how it is spelled; the system's own
+// ANSI spelling of it into `shown` (`size` bytes too).
+Spelling ReadProgramPath(char* path, char* shown, int size) {
   if (size <= 0) return Spelling::kNone;
   // A result that fills the buffer has been cut (and, before Vista, is not
   // even terminated).
@@ -51,6 +52,7 @@ Spelling ReadProgramPath(char* path, int size) {
     path[0] = '\0';
     return Spelling::kNone;
   }
+  CopyText(shown, size, path);
   // The 9x family has only the ANSI name.
   WCHAR wide[config::kPathSize];
   const DWORD wideGot = GetModuleFileNameW(nullptr, wide, config::kPathSize);
@@ -64,40 +66,39 @@ Spelling ReadProgramPath(char* path, int size) {
 
 }  // namespace
 
-bool GetProgramPath(char* path, int size) {
-  const Spelling spelling = ReadProgramPath(path, size);
-  return spelling == Spelling::kExact || spelling == Spelling::kShortFolder;
-}
-
-bool ProgramPathUnspellable(char* spelled, int size) {
-  if (ReadProgramPath(spelled, size) != Spelling::kUnspellable) return false;
-  // The system's own spelling, question marks and all: what the user is
-  // shown.
-  const DWORD got = GetModuleFileNameA(nullptr, spelled, static_cast<DWORD>(size));
-  if (got == 0 || got >= static_cast<DWORD>(size)) spelled[0] = '\0';
-  return true;
-}
-
-bool GetProgramFolder(char* folder, int size) {
-  if (size <= 0) return false;
-  folder[0] = '\0';
-  char program[config::kPathSize];
-  if (!GetProgramPath(program, sizeof(program))) return false;
-  char* name = NamePosition(program);
-  if (name == program || name[-1] != '\\') return false;
-  name[-1] = '\0';
-  if (!CopyText(folder, size, program)) {
-    folder[0] = '\0';
-    return false;
-  }
-  return true;
-}
-
-bool GetSiblingPath(const char* name, char* path, int size) {
-  char program[config::kPathSize];
-  if (!GetProgramPath(program, sizeof(program))) {
-    if (size > 0) path[0] = '\0';
-    return false;
-  }
+bool InstallationPlace::Sibling(const char* name, char* path, int size) const {
+  // Composed from the program's path, not the folder: in a drive root the
+  // folder "C:" alone is no full path, and the language module is still
+  // looked for there to tell the refusal in the user's language.
   return ComposeSiblingPath(program, name, path, size);
+}
+
+void PlaceProgramAt(InstallationPlace& place, const char* programPath) {
+  if (!CopyText(place.program, sizeof(place.program), programPath)) place.program[0] = '\0';
+  CopyText(place.shown, sizeof(place.shown), place.program);
+  CopyText(place.folder, sizeof(place.folder), place.program);
+  char* name = NamePosition(place.folder);
+  if (name != place.folder && name[-1] == '\\') {
+    name[-1] = '\0';
+  } else {
+    place.folder[0] = '\0';
+  }
+  // Setup refuses what the uninstall would: nothing is registered that
+  // could not be removed again.
+  place.standing = IsUsableProgramPlace(place.program) ? PlaceStanding::kUsable
+                                                       : PlaceStanding::kUnusable;
+}
+
+void ReadInstallationPlace(InstallationPlace& place) {
+  char program[config::kPathSize];
+  static_assert(sizeof(program) == sizeof(place.shown), "one size for both");
+  const Spelling spelling = ReadProgramPath(program, place.shown, sizeof(program));
+  if (spelling == Spelling::kUnspellable) {
+    // The user is shown the system's own spelling, question marks and all.
+    place.program[0] = '\0';
+    place.folder[0] = '\0';
+    place.standing = PlaceStanding::kUnspellable;
+    return;
+  }
+  PlaceProgramAt(place, spelling == Spelling::kNone ? "" : program);
 }
