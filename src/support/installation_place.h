@@ -23,8 +23,8 @@ struct InstallationPlace {
   // or, where the code page cannot spell the folder's name, its short form
   // C:\Apps\KELVOX~1\uninstall.exe. Empty when there is none.
   char program[config::kPathSize];
-  // Its folder without the trailing backslash (C: for a program in a drive
-  // root); empty with the program.
+  // Its folder without a trailing backslash (C:\ for a program in a drive
+  // root, which no job takes); empty without a program or a folder part.
   char folder[config::kPathSize];
   // The path as the user is shown it in a refusal: the program's, or the
   // system's own spelling with question marks where the code page lacks a

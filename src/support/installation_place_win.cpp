@@ -77,12 +77,7 @@ void PlaceProgramAt(InstallationPlace& place, const char* programPath) {
   if (!CopyText(place.program, sizeof(place.program), programPath)) place.program[0] = '\0';
   CopyText(place.shown, sizeof(place.shown), place.program);
   CopyText(place.folder, sizeof(place.folder), place.program);
-  char* name = NamePosition(place.folder);
-  if (name != place.folder && name[-1] == '\\') {
-    name[-1] = '\0';
-  } else {
-    place.folder[0] = '\0';
-  }
+  CutToFolder(place.folder);
   // Setup refuses what the uninstall would: nothing is registered that
   // could not be removed again.
   place.standing = IsUsableProgramPlace(place.program) ? PlaceStanding::kUsable

@@ -45,7 +45,7 @@ TEST(InstallationPlace, WhereTheJobsMayWork) {
        "\\\\server\\share\\Kelvox"},
       {"the system's longest", "C:\\d\\" + longest, PlaceStanding::kUsable, "C:\\d"},
       {"one past it", "C:\\d\\" + longest + "a", PlaceStanding::kUnusable, "C:\\d"},
-      {"a drive root", "C:\\uninstall.exe", PlaceStanding::kUnusable, "C:"},
+      {"a drive root", "C:\\uninstall.exe", PlaceStanding::kUnusable, "C:\\"},
       {"a share's root", "\\\\server\\share\\uninstall.exe", PlaceStanding::kUnusable,
        "\\\\server\\share"},
       {"no folder", "uninstall.exe", PlaceStanding::kUnusable, ""},
