@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes as the argument text of the command line,
 // through the switch scan. The text lies in an exact heap block, so a read
-// past its terminator is caught. What the scan reports (setup, silent, the
-// switch count, and /wait and /warning in the order they stand) is compared
+// past its terminator is caught. What the scan reports (the job, silent,
+// quiet, and /wait and /warning in the order they stand) is compared
 // with the contract worked out here: every '/' or '-' starts a switch, the
 // text after it is matched by its first letters, ASCII case ignored.
 #include <string>
@@ -33,7 +33,8 @@ FUZZ_ORACLE bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &
 struct Expected {
   bool setup = false;
   bool silent = false;
-  int count = 0;
+  bool quiet = false;
+  int count = 0;  // switches but /s and /quiet
   std::string log;
 };
 
@@ -47,6 +48,9 @@ FUZZ_ORACLE Expected ScanOracle(const std::string& text) {
       ++e.count;
     } else if ((s[0] == 's' || s[0] == 'S') && !IsLetter(s[1])) {
       e.silent = true;
+    } else if (StartsWithNoCase(s, "quiet") && !IsLetter(s[5])) {
+      e.silent = true;
+      e.quiet = true;
     } else if (StartsWithNoCase(s, "wait")) {
       e.log += 'W';
       ++e.count;
@@ -68,20 +72,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Recorder recorder;
   const SwitchScan scan = ScanSwitches(arguments.get(), recorder);
   const Expected expected = ScanOracle(text);
-  FUZZ_CHECK(scan.setupRequested == expected.setup);
+  const SwitchJob job = expected.setup      ? SwitchJob::kSetup
+                       : expected.count == 0 ? SwitchJob::kUninstall
+                                             : SwitchJob::kNone;
+  FUZZ_CHECK(scan.job == job);
   FUZZ_CHECK(scan.silent == expected.silent);
-  FUZZ_CHECK(scan.switchCount == expected.count);
+  FUZZ_CHECK(scan.quiet == expected.quiet);
   FUZZ_CHECK(recorder.log == expected.log);
 
   // Consequences of the contract, independent of how it is spelled out: the
-  // uninstall job (count 0) runs only without any switch but /s; every
-  // switch character but those of /s adds one; the text is left unchanged.
+  // uninstall runs only without any switch but /s and /quiet, which make
+  // it silent whenever there is a switch character at all; /quiet is
+  // silent too; the text is left unchanged.
   int marks = 0;
   for (char c : text) marks += (c == '/' || c == '-');
-  FUZZ_CHECK(scan.switchCount <= marks);
-  FUZZ_CHECK(scan.switchCount >= 0);
-  if (scan.switchCount == 0) FUZZ_CHECK(!scan.setupRequested && recorder.log.empty());
-  if (marks > 0 && scan.switchCount == 0) FUZZ_CHECK(scan.silent);
+  if (scan.job == SwitchJob::kUninstall) FUZZ_CHECK(recorder.log.empty());
+  if (marks > 0 && scan.job == SwitchJob::kUninstall) FUZZ_CHECK(scan.silent);
+  if (scan.quiet) FUZZ_CHECK(scan.silent);
   FUZZ_CHECK(text == arguments.get());
   return 0;
 }

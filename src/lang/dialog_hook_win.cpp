@@ -40,7 +40,7 @@ int DroppedHeight(HWND child) {
 }  // namespace
 
 void LanguageResources::ApplyRightToLeft(HWND__* window) const {
-  if (!RightToLeft) return;
+  if (!rightToLeft) return;
   SetWindowLongA(window, GWL_EXSTYLE, GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
 }
 

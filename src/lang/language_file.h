@@ -29,7 +29,7 @@ class LanguageResources {
   }
 
   // Dialogs are to be laid out right to left.
-  bool RightToLeft = false;
+  bool rightToLeft = false;
 
   // Dialog localisation (the window is an HWND).
   // Adds right-to-left layout to the window's extended style when asked for.

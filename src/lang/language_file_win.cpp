@@ -52,8 +52,8 @@ void LanguageResources::ReadMessageSection(const char* path) {
 void LanguageResources::DetectRightToLeft() {
   // The language module marks a right-to-left language with a dialog named RTL.
   if (FindResourceA(g_resourceModule, "RTL", RT_DIALOG)) {
-    RightToLeft = true;
+    rightToLeft = true;
     return;
   }
-  RightToLeft = section_.AsksRightToLeft();
+  rightToLeft = section_.AsksRightToLeft();
 }

@@ -2,7 +2,6 @@
 
 #include "lang/language_file.h"
 #include "support/config.h"
-#include "support/text.h"
 #include "support/paths.h"
 
 HINSTANCE g_resourceModule = nullptr;

@@ -8,7 +8,6 @@
 #include "shell/associations.h"
 #include "shell/associations_groups.h"
 #include "support/config.h"
-#include "support/text.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ const NamedFlag kNamedFlags[] = {
     {setup_option::kCascadedMenu, "Setup", "CascadedMenu", 0},
     {setup_option::kMenuIcons, "Setup", "MenuIcons", 1},
 };
-constexpr int kIsoGroup = 12;
 
 // "Setup\<key extension>": the group's first extension names its key.
 bool GroupKey(int group, char* key, int size) {
@@ -69,7 +67,7 @@ void LoadSetupOptions(SetupOptions& options) {
     // ones included): a longer name read as too large would count as none.
     char owner[config::kRegTextSize];
     GetRegString(HKEY_CLASSES_ROOT, ".iso", "", owner, "", sizeof(owner));
-    if (owner[0] != '\0') options.flags[kIsoGroup] = 0;
+    if (owner[0] != '\0') options.flags[associations::kIsoGroup] = 0;
   }
   for (const NamedFlag& named : kNamedFlags) {
     options.flags[named.flag] =
@@ -79,7 +77,7 @@ void LoadSetupOptions(SetupOptions& options) {
 
 void SaveSetupOptions(const SetupOptions& options) {
   for (int group = 0; group < setup_option::kExtensionGroupCount; ++group) {
-    if (group == kIsoGroup) continue;
+    if (group == associations::kIsoGroup) continue;
     char key[config::kRegPathSize];
     if (GroupKey(group, key, sizeof(key))) SetRegDword(key, "Set", options.flags[group] ? 1 : 0);
   }

@@ -10,6 +10,9 @@ constexpr int kGroupCount = 14;
 extern const char* const kGroupTexts[kGroupCount];
 constexpr int kOwnFormatGroup = 0;
 constexpr int kZipGroup = 1;
+// ".iso": left unticked while another program owns it, and its choice is
+// never stored.
+constexpr int kIsoGroup = 12;
 
 // Copies the first extension of `groupText` (up to, not including, the next
 // dot after its first character) into `out` and returns where the next

@@ -12,7 +12,6 @@
 #include "support/installation_place.h"
 #include "support/shortfall.h"
 #include "support/system.h"
-#include "support/text.h"
 #include "support/product.h"
 
 using namespace associations;

@@ -6,7 +6,6 @@
 #include "registry/registry.h"
 #include "support/config.h"
 #include "support/file.h"
-#include "support/text.h"
 #include "support/installation_place.h"
 #include "support/shortfall.h"
 #include "support/system.h"

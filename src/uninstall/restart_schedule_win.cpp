@@ -5,11 +5,9 @@
 
 #include <cstring>
 
-#include "support/format.h"
 #include "support/handles.h"
 #include "support/file.h"
 #include "support/paths.h"
-#include "support/uninstall_list.h"
 #include "uninstall/uninstall_run.h"
 #include "uninstall/wininit_rename.h"
 

@@ -7,7 +7,7 @@
 
 #include "support/config.h"
 #include "support/entry_links.h"
-#include "support/list_source.h"
+#include "support/uninstall_list.h"
 #include "support/system.h"
 #include "support/text.h"
 

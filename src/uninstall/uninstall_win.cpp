@@ -10,7 +10,6 @@
 #include "support/format.h"
 #include "support/installation_place.h"
 #include "support/paths.h"
-#include "support/system.h"
 #include "support/list_source.h"
 #include "support/uninstall_list.h"
 #include "support/product.h"

@@ -51,7 +51,7 @@ TEST(LanguageFile, MarkerSearchOverBlocks) {
     language.Init(path.c_str());
     EXPECT_EQ(c.loaded, language.IsLoaded());
     EXPECT_EQ(c.hasEntry ? "Hallo" : "Hello", Translate(language, "Hello"));
-    EXPECT_FALSE(language.RightToLeft);
+    EXPECT_FALSE(language.rightToLeft);
   }
 }
 
@@ -110,7 +110,7 @@ TEST(RightToLeft, FromTheFileEntryExactly) {
                    kMarker + "\r\n50a17ae8=\"" + c.translation + "\"\r\n");
     LanguageResources language;
     language.Init((folder / "uninstall.lng").c_str());
-    EXPECT_EQ(c.rightToLeft, language.RightToLeft);
+    EXPECT_EQ(c.rightToLeft, language.rightToLeft);
   }
 }
 
@@ -165,7 +165,7 @@ TEST_F(RightToLeftFromModule, ModuleMarkerWinsOverTheFile) {
     LanguageResources language;
     language.Init(path.c_str());
     EXPECT_EQ(c.fileAnswer != nullptr, language.IsLoaded());
-    EXPECT_EQ(c.rightToLeft, language.RightToLeft);
+    EXPECT_EQ(c.rightToLeft, language.rightToLeft);
 
     g_languageModule.Unload();
     DeleteFileA(module_.c_str());

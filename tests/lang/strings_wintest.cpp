@@ -79,6 +79,20 @@ TEST_F(LocalStrings, ModuleFirstThenOwnForMissingIds) {
   EXPECT_TRUE(DeleteFileA(module_.c_str())) << GetLastError();
 }
 
+// A bare name would be looked for along the search path, the current
+// folder among it: nothing is loaded, even with a module of that name there.
+TEST_F(LocalStrings, ABareModuleNameLoadsNothing) {
+  ASSERT_TRUE(CopyFileA((TestFolder() + "kvxrtl.dll").c_str(), module_.c_str(), FALSE));
+  char current[MAX_PATH] = "";
+  ASSERT_NE(0u, GetCurrentDirectoryA(sizeof(current), current));
+  ASSERT_TRUE(SetCurrentDirectoryA(TestFolder().c_str()));
+  g_languageModule.Load(program_, "kvxlng.dll");
+  ASSERT_TRUE(SetCurrentDirectoryA(current));
+  EXPECT_FALSE(g_languageModule.IsLoaded());
+  EXPECT_EQ(program_, g_resourceModule);
+  EXPECT_EQ(ownCaption_, GetLocalString(IDS_CAPTION));
+}
+
 TEST_F(LocalStrings, EnglishModuleCarriesEveryString) {
   LoadWithModule("..\\kvxlng.dll");
   ASSERT_TRUE(g_languageModule.IsLoaded());

@@ -29,10 +29,10 @@ struct Entry {
 // a file with an empty section: every text translates to itself again.
 class TestLanguage {
  public:
-  TestLanguage() : folder_("lng-dialogs"), rightToLeft_(g_languageResources.RightToLeft) {}
+  TestLanguage() : folder_("lng-dialogs"), rightToLeft_(g_languageResources.rightToLeft) {}
   ~TestLanguage() {
     Load({});
-    g_languageResources.RightToLeft = rightToLeft_;
+    g_languageResources.rightToLeft = rightToLeft_;
   }
   TestLanguage(const TestLanguage&) = delete;
   TestLanguage& operator=(const TestLanguage&) = delete;
@@ -224,7 +224,7 @@ TEST_F(DialogLocalisation, RightToLeftLayoutFromTheStartOnEveryDialog) {
   language_.Load({});
   for (bool rightToLeft : {true, false}) {
     SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
-    g_languageResources.RightToLeft = rightToLeft;
+    g_languageResources.rightToLeft = rightToLeft;
     struct Seen {
       LONG dialog = -1;
       LONG control = -1;
