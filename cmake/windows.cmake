@@ -85,17 +85,8 @@ if(KVX_WINE_TESTS)
   target_include_directories(kvx_test_helpers PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(kvx_test_helpers PUBLIC kvx_core gtest gmock version)
 
-  # Checks in-process that the setup dialogs' texts fit their controls at the
-  # system's DPI; scripts/screenshots runs it at every DPI it takes pictures
-  # at. It carries the program's manifest, so it gets the program's DPI awareness.
-  add_executable(kvxfit ${CMAKE_SOURCE_DIR}/tests/screenshots/dialog_fit_main.cpp
-      ${CMAKE_SOURCE_DIR}/tests/screenshots/dialog_fit.rc)
-  set_target_properties(kvxfit PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_include_directories(kvxfit PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/resources)
-  target_link_libraries(kvxfit PRIVATE kvx_test_helpers kvx_core gtest)
-  target_link_options(kvxfit PRIVATE ${KVX_STATIC_LINK})
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/tests/screenshots/dialog_fit.rc APPEND PROPERTY
-      OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/uninstall.manifest)
+  # kvxfit, the dialog fit check (tools/kvxfit), and its own tests.
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/kvxfit ${CMAKE_BINARY_DIR}/kvxfit-build)
 
   foreach(area IN LISTS AREAS)
     file(GLOB all_wintests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*_wintest.cpp)

@@ -76,3 +76,31 @@ kvx_wine_target() {
       ;;
   esac
 }
+
+# kvx_wineserver_start PREFIX: one persistent wineserver for PREFIX, for a
+# script that runs many programs there (the benchmarks), so that no run pays
+# for starting one. It runs in the foreground of a background job, so its PID
+# is known (KVX_WINESERVER_PID: what it spends is in /proc/PID/stat); a
+# server of the prefix still running is waited for first, since a second one
+# would not start. kvx_wineserver_stop ends it.
+KVX_WINESERVER_PID=
+KVX_WINESERVER_PREFIX=
+kvx_wineserver_start() {
+  KVX_WINESERVER_PREFIX=$(realpath -m -- "$1")
+  WINEPREFIX="$KVX_WINESERVER_PREFIX" wineserver -w
+  WINEPREFIX="$KVX_WINESERVER_PREFIX" wineserver -f -p >/dev/null 2>&1 &
+  KVX_WINESERVER_PID=$!
+  # Time to open its socket before the first program looks for a server.
+  sleep 1
+}
+
+# kvx_wineserver_stop: the prefix's services end with its server (killing the
+# server alone would leave them behind), then the started server by its PID.
+# Safe to call more than once, or when none was started (from an EXIT trap).
+kvx_wineserver_stop() {
+  if [ -n "$KVX_WINESERVER_PID" ]; then
+    WINEPREFIX="$KVX_WINESERVER_PREFIX" wineserver -k 2>/dev/null || true
+    kill "$KVX_WINESERVER_PID" 2>/dev/null || true
+    KVX_WINESERVER_PID=
+  fi
+}

@@ -12,6 +12,9 @@
 # server and fails (so a script under set -e stops there). KVX_XVFB_SCREEN
 # sets the screen (default 1024x768x24). kvx_xvfb_stop ends that server by
 # its PID; it is safe to call more than once, or when none was started.
+# kvx_xvfb_start_unless_display is for scripts whose programs open no window
+# but could (a message box): it keeps the display DISPLAY names, and without
+# one starts a private Xvfb when Xvfb is installed.
 
 KVX_XVFB_PID=
 
@@ -44,5 +47,11 @@ kvx_xvfb_stop() {
     kill "$KVX_XVFB_PID" 2>/dev/null || true
     wait "$KVX_XVFB_PID" 2>/dev/null || true
     KVX_XVFB_PID=
+  fi
+}
+
+kvx_xvfb_start_unless_display() {
+  if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+    kvx_xvfb_start
   fi
 }
