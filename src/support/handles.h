@@ -105,6 +105,14 @@ struct ScreenContextTraits {
 };
 using ScreenContext = Owned<ScreenContextTraits>;
 
+// A security identifier of AllocateAndInitializeSid.
+struct SidTraits {
+  using Handle = PSID;
+  static Handle None() { return nullptr; }
+  static bool Close(Handle handle) { return FreeSid(handle) == nullptr; }
+};
+using SidHandle = Owned<SidTraits>;
+
 // A reference to a COM object; the count it returns is no outcome.
 template <typename Interface>
 struct ComTraits {

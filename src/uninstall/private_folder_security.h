@@ -19,10 +19,6 @@ class PrivateFolderSecurity {
     attributes_.lpSecurityDescriptor = nullptr;
     attributes_.bInheritHandle = FALSE;
   }
-  ~PrivateFolderSecurity() {
-    if (system_) FreeSid(system_);
-    if (administrators_) FreeSid(administrators_);
-  }
   PrivateFolderSecurity(const PrivateFolderSecurity&) = delete;
   PrivateFolderSecurity& operator=(const PrivateFolderSecurity&) = delete;
 
@@ -37,15 +33,15 @@ class PrivateFolderSecurity {
       return false;
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     if (!AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0,
-                                  &system_) ||
+                                  system_.Receive()) ||
         !AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS,
-                                  0, 0, 0, 0, 0, 0, &administrators_))
+                                  0, 0, 0, 0, 0, 0, administrators_.Receive()))
       return false;
     const PSID owner = reinterpret_cast<TOKEN_OWNER*>(owner_)->Owner;
     const PSID user = reinterpret_cast<TOKEN_USER*>(user_)->User.Sid;
     if (!InitializeAcl(reinterpret_cast<PACL>(acl_), sizeof(acl_), ACL_REVISION) ||
-        !Allow(owner, FILE_ALL_ACCESS) || !Allow(system_, FILE_ALL_ACCESS) ||
-        !Allow(administrators_, FILE_ALL_ACCESS))
+        !Allow(owner, FILE_ALL_ACCESS) || !Allow(system_.Get(), FILE_ALL_ACCESS) ||
+        !Allow(administrators_.Get(), FILE_ALL_ACCESS))
       return false;
     if (!EqualSid(user, owner) && !Allow(user, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE))
       return false;
@@ -82,8 +78,8 @@ class PrivateFolderSecurity {
   // Token information holds a SID of at most 68 bytes after its header.
   unsigned char owner_[128];
   unsigned char user_[128];
-  PSID system_ = nullptr;
-  PSID administrators_ = nullptr;
+  SidHandle system_;
+  SidHandle administrators_;
   unsigned char acl_[512];
   SECURITY_DESCRIPTOR descriptor_;
   SECURITY_ATTRIBUTES attributes_;
