@@ -173,8 +173,11 @@ int ProgramMain(HINSTANCE instance, const char* arguments) {
   RestrictDllSearch();
   InstallationPlace place;
   ReadInstallationPlace(place);
+  // Both only beside the program; without a path the program's own
+  // resources serve.
   char path[config::kPathSize];
-  g_languageModule.Load(instance, place.Sibling(KVX_LANGUAGE_MODULE, path, sizeof(path)) ? path : "");
+  g_languageModule.Load(instance,
+                        place.Sibling(KVX_LANGUAGE_MODULE, path, sizeof(path)) ? path : "");
   g_languageResources.Init(place.Sibling(KVX_LANGUAGE_FILE, path, sizeof(path)) ? path : "");
   // S_FALSE (already initialised on this thread) counts too: it must be paired.
   const bool ole = SUCCEEDED(OleInitialize(nullptr));
@@ -187,7 +190,7 @@ int ProgramMain(HINSTANCE instance, const char* arguments) {
                           boldFont.Get()};
   const int exitCode = scan.job == SwitchJob::kNone ? exit_code::kDone : RunJob(scan.job, job);
 
-  richEdit.Close();
+  (void)richEdit.Close();
   if (ole) OleUninitialize();
   // Only /quiet tells how the job ended; otherwise the program ends with 0
   // as it always has.
