@@ -35,9 +35,9 @@ TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
   EXPECT_EQ(windowsBefore_.size(), GroupWindows().size()) << "a folder window was opened";
 
   // The options as stored: the defaults, the ISO group never.
-  for (int group = 0; group < static_cast<int>(kGroups.size()); ++group) {
-    SCOPED_TRACE(kGroups[group][0]);
-    const std::string key = "Setup\\" + kGroups[group][0];
+  for (int group = 0; group < static_cast<int>(ExtensionGroups().size()); ++group) {
+    SCOPED_TRACE(ExtensionGroups()[group][0]);
+    const std::string key = "Setup\\" + ExtensionGroups()[group][0];
     if (group == kIsoGroup) {
       EXPECT_FALSE(
           ReadRaw(HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\" + key, "Set").present);
@@ -55,20 +55,20 @@ TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
   for (const auto& row : named) ExpectDword(row.key, row.value, row.expected);
 
   // Every extension taken over, the previous owners recorded.
-  for (int group = 0; group < static_cast<int>(kGroups.size()); ++group) {
-    for (const std::string& extension : kGroups[group]) {
+  for (int group = 0; group < static_cast<int>(ExtensionGroups().size()); ++group) {
+    for (const std::string& extension : ExtensionGroups()[group]) {
       SCOPED_TRACE(extension);
       ExpectText(HKEY_CLASSES_ROOT, extension, "", group == 1 ? "Kelvox.ZIP" : "Kelvox");
       EXPECT_FALSE(ReadRaw(HKEY_CLASSES_ROOT, extension, "Content Type").present);
     }
   }
   for (int n = 0; n < 100; ++n) {
-    SCOPED_TRACE(Volume(n));
+    SCOPED_TRACE(VolumeExtension(n));
     // The NT family takes thirty volume extensions.
     if (n < 30)
-      ExpectText(HKEY_CLASSES_ROOT, Volume(n), "", "Kelvox");
+      ExpectText(HKEY_CLASSES_ROOT, VolumeExtension(n), "", "Kelvox");
     else
-      EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, Volume(n)));
+      EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, VolumeExtension(n)));
   }
   const struct {
     const char* extension;
@@ -143,7 +143,7 @@ TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
     SCOPED_TRACE(group);
     EXPECT_EQ((std::vector<std::string>{std::string(kEnglishManualLink) + ".lnk",
                                         std::string(kEnglishHelpLink) + ".lnk", "Kelvox.lnk"}),
-              TreeBelow(group));
+              NamesBelow(group));
     ExpectLink(group + "\\Kelvox.lnk", installation / "Kelvox.exe", kEnglishDescription);
     ExpectLink(group + "\\" + kEnglishHelpLink + ".lnk", installation / "Kelvox.hlp",
                kEnglishDescription);
@@ -175,9 +175,9 @@ TEST_F(SetupProgram, SilentUninstallGivesBackEverythingSilentSetupDid) {
   // previous key without a default gets an empty one, and the shared handler
   // keys stay without their value.
   for (int n = 0; n < 100; ++n) {
-    SCOPED_TRACE(Volume(n));
-    EXPECT_EQ(n < 30 ? "[" + Volume(n) + "]\n\"\"=1:" + Hex("OldKvx") + "\n" : "-",
-              Export(HKEY_CLASSES_ROOT, Volume(n)));
+    SCOPED_TRACE(VolumeExtension(n));
+    EXPECT_EQ(n < 30 ? "[" + VolumeExtension(n) + "]\n\"\"=1:" + Hex("OldKvx") + "\n" : "-",
+              Export(HKEY_CLASSES_ROOT, VolumeExtension(n)));
   }
   const RawValue arjDefault = ReadRaw(HKEY_CLASSES_ROOT, ".arj", "");
   EXPECT_TRUE(arjDefault.present);
