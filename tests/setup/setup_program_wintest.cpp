@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/process_tree.h"
 #include "setup/setup_program_support.h"
 
 using namespace setup_program_testing;
@@ -28,11 +29,21 @@ TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
   PlantPreviousOwners();
   const ProductInstallation installation("setup-silent", "", true);
   const std::string& folder = installation.Folder();
-  ExpectEndedByItself(SilentSetup(installation));
-  // In silent mode the group folder is not opened (that happens after the
-  // completion dialog, which ends by itself).
-  Sleep(1500);
-  EXPECT_EQ(windowsBefore_.size(), GroupWindows().size()) << "a folder window was opened";
+  {
+    // In silent mode the group folder is not opened (that happens after the
+    // completion dialog, which ends by itself). A folder window is a process
+    // the setup starts (SetupWithDialogsOpensTheGroupFolderAtTheEnd sees it
+    // in its tree): once every process of the tree has ended and it held the
+    // setup alone, none can still appear.
+    ProcessTree setup(Quoted(installation.Program()) + " /setup /s", folder);
+    ASSERT_TRUE(setup.Started());
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(setup.WaitForAll(30000)) << "the setup, or a program it started, still runs";
+    EXPECT_LT(GetTickCount() - start, 15000u) << "the dialogs did not end by themselves";
+    EXPECT_EQ(0, setup.ExitCode());
+    EXPECT_EQ(1u, setup.ProcessCount()) << "the silent setup started another program";
+    EXPECT_EQ(windowsBefore_.size(), GroupWindows().size()) << "a folder window was opened";
+  }
 
   // The options as stored: the defaults, the ISO group never.
   for (int group = 0; group < static_cast<int>(ExtensionGroups().size()); ++group) {
@@ -406,7 +417,7 @@ TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {
   // group folder opens once the completion dialog is closed.
   const ProductInstallation installation("setup-dialogs", "", true);
   // A failed check below ends the program with the object: none is left running.
-  StartedProcess run(Quoted(installation.Program()) + " /setup", installation.Folder());
+  ProcessTree run(Quoted(installation.Program()) + " /setup", installation.Folder());
   ASSERT_TRUE(run.Started());
   HWND setup = WaitForProcessWindow(run.Id(), "#32770", 30000);
   ASSERT_NE(nullptr, setup);
@@ -417,9 +428,13 @@ TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {
   // Both dialogs share a caption; the completion dialog lacks the options' button.
   EXPECT_EQ(nullptr, GetDlgItem(done, IDC_CONTEXT_ITEMS));
   PostMessageA(done, WM_COMMAND, IDOK, 0);
-  EXPECT_EQ(0, run.Finish(30000));
+  ASSERT_TRUE(run.WaitForProgram(30000));
+  EXPECT_EQ(0, run.ExitCode());
 
   EXPECT_EQ(1u, WaitForNewGroupWindows(30000).size());
+  // The window is a process the setup started, in its tree: so a tree that
+  // held the setup alone, as the silent one's does, opened none.
+  EXPECT_GE(run.ProcessCount(), 2u);
 }
 
 }  // namespace

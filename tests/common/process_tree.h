@@ -1,0 +1,40 @@
+// A program started in a job object of its own, so that every process it
+// starts, and they in turn, are held together: a test can wait until all of
+// them have ended, and count them. That a program started nothing, or that
+// nothing it started is still at work, is then seen rather than waited out.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace testing_support {
+
+class ProcessTree {
+ public:
+  // Starts `commandLine` in `folder`, suspended until it is in the job.
+  ProcessTree(const std::string& commandLine, const std::string& folder);
+  // Ends whatever of the tree still runs: no test leaves a process behind.
+  ~ProcessTree();
+  ProcessTree(const ProcessTree&) = delete;
+  ProcessTree& operator=(const ProcessTree&) = delete;
+
+  bool Started() const { return program_ != nullptr; }
+  DWORD Id() const { return id_; }
+  // True when the program itself has ended within `timeoutMs`.
+  bool WaitForProgram(DWORD timeoutMs) const;
+  // The program's exit code once it has ended; -1 while it runs, -2 when it
+  // never started.
+  int ExitCode() const;
+  // True when every process of the tree has ended within `timeoutMs`.
+  bool WaitForAll(DWORD timeoutMs) const;
+  // How many processes the tree has ever held, the program among them.
+  DWORD ProcessCount() const;
+
+ private:
+  HANDLE job_ = nullptr;
+  HANDLE program_ = nullptr;
+  DWORD id_ = 0;
+};
+
+}  // namespace testing_support
