@@ -1,7 +1,7 @@
 // A program started in a job object of its own, so that every process it
 // starts, and they in turn, are held together: a test can wait until all of
-// them have ended, and count them. That a program started nothing, or that
-// nothing it started is still at work, is then seen rather than waited out.
+// them have ended. That nothing the program started is still at work (a
+// script, a folder window) is then seen rather than waited out.
 #pragma once
 
 #include <windows.h>
@@ -28,8 +28,8 @@ class ProcessTree {
   int ExitCode() const;
   // True when every process of the tree has ended within `timeoutMs`.
   bool WaitForAll(DWORD timeoutMs) const;
-  // How many processes the tree has ever held, the program among them.
-  DWORD ProcessCount() const;
+  // True when the process `processId` belongs to the tree.
+  bool Holds(DWORD processId) const;
 
  private:
   HANDLE job_ = nullptr;

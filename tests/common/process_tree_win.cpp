@@ -70,9 +70,13 @@ bool ProcessTree::WaitForAll(DWORD timeoutMs) const {
   }
 }
 
-DWORD ProcessTree::ProcessCount() const {
-  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info;
-  return Accounting(job_, &info) ? info.TotalProcesses : 0;
+bool ProcessTree::Holds(DWORD processId) const {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+  if (process == nullptr) return false;
+  BOOL inJob = FALSE;
+  const bool asked = IsProcessInJob(process, job_, &inJob) != FALSE;
+  CloseHandle(process);
+  return asked && inJob;
 }
 
 }  // namespace testing_support

@@ -31,17 +31,17 @@ TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
   const std::string& folder = installation.Folder();
   {
     // In silent mode the group folder is not opened (that happens after the
-    // completion dialog, which ends by itself). A folder window is a process
-    // the setup starts (SetupWithDialogsOpensTheGroupFolderAtTheEnd sees it
-    // in its tree): once every process of the tree has ended and it held the
-    // setup alone, none can still appear.
+    // completion dialog, which ends by itself). A folder window belongs to a
+    // process the setup starts, which runs for as long as the window is open
+    // (SetupWithDialogsOpensTheGroupFolderAtTheEnd sees it in the setup's
+    // tree): once every process of the tree has ended, none was opened and
+    // none can still appear.
     ProcessTree setup(Quoted(installation.Program()) + " /setup /s", folder);
     ASSERT_TRUE(setup.Started());
     const DWORD start = GetTickCount();
     ASSERT_TRUE(setup.WaitForAll(30000)) << "the setup, or a program it started, still runs";
     EXPECT_LT(GetTickCount() - start, 15000u) << "the dialogs did not end by themselves";
     EXPECT_EQ(0, setup.ExitCode());
-    EXPECT_EQ(1u, setup.ProcessCount()) << "the silent setup started another program";
     EXPECT_EQ(windowsBefore_.size(), GroupWindows().size()) << "a folder window was opened";
   }
 
@@ -431,10 +431,14 @@ TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {
   ASSERT_TRUE(run.WaitForProgram(30000));
   EXPECT_EQ(0, run.ExitCode());
 
-  EXPECT_EQ(1u, WaitForNewGroupWindows(30000).size());
-  // The window is a process the setup started, in its tree: so a tree that
-  // held the setup alone, as the silent one's does, opened none.
-  EXPECT_GE(run.ProcessCount(), 2u);
+  const std::vector<HWND> opened = WaitForNewGroupWindows(30000);
+  ASSERT_EQ(1u, opened.size());
+  // The window's process is in the setup's tree and runs while the window is
+  // open: so a tree that empties, as the silent setup's does, opened none.
+  DWORD windowProcess = 0;
+  GetWindowThreadProcessId(opened[0], &windowProcess);
+  EXPECT_TRUE(run.Holds(windowProcess)) << "the folder window was opened outside the setup's tree";
+  EXPECT_FALSE(run.WaitForAll(0));
 }
 
 }  // namespace

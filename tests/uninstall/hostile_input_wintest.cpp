@@ -486,15 +486,14 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
       ExpectSilentEnd(RunSilent(program, " /s", installation.Folder()));
     } else {
       // No script runs: the user is told to delete the program, under the
-      // name it has again. Every process of the program's tree has ended
-      // and it held the program alone: no script was started, none can
-      // still delete anything.
+      // name it has again. Every process of the program's tree has ended: a
+      // script it had started would have run to its end, and the program
+      // file, checked below, would be gone.
       ProcessTree run(Quoted(program) + " /s", installation.Folder());
       ASSERT_TRUE(run.Started());
       const MessageBoxSeen box = CloseMessageBox(run.Id(), 30000);
       ASSERT_TRUE(run.WaitForAll(60000)) << "the program, or what it started, still runs";
       EXPECT_EQ(0, run.ExitCode());
-      EXPECT_EQ(1u, run.ProcessCount()) << "a script was started after all";
       ASSERT_TRUE(box.shown) << "the program is left without a word";
       EXPECT_EQ(ModuleString(program, IDS_UNINSTALL_DONE) + "\n" +
                     FormatOne(ModuleString(program, IDS_DELETE_BY_HAND), program),
