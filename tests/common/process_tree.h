@@ -14,7 +14,9 @@ class ProcessTree {
  public:
   // Starts `commandLine` in `folder`, suspended until it is in the job.
   ProcessTree(const std::string& commandLine, const std::string& folder);
-  // Ends whatever of the tree still runs: no test leaves a process behind.
+  // Ends the program when it still runs, as StartedProcess does. What it
+  // started is left to end by itself or to the test's own cleanup (a folder
+  // window is closed as a user closes it, never killed).
   ~ProcessTree();
   ProcessTree(const ProcessTree&) = delete;
   ProcessTree& operator=(const ProcessTree&) = delete;

@@ -37,14 +37,14 @@ ProcessTree::ProcessTree(const std::string& commandLine, const std::string& fold
 }
 
 ProcessTree::~ProcessTree() {
-  if (job_ != nullptr) {
-    TerminateJobObject(job_, 1);
-    CloseHandle(job_);
-  }
   if (program_ != nullptr) {
-    WaitForSingleObject(program_, 10000);
+    if (!WaitForProgram(0)) {
+      TerminateProcess(program_, 1);
+      WaitForSingleObject(program_, 10000);
+    }
     CloseHandle(program_);
   }
+  if (job_ != nullptr) CloseHandle(job_);
 }
 
 bool ProcessTree::WaitForProgram(DWORD timeoutMs) const {

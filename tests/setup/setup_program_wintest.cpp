@@ -439,6 +439,10 @@ TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {
   GetWindowThreadProcessId(opened[0], &windowProcess);
   EXPECT_TRUE(run.Holds(windowProcess)) << "the folder window was opened outside the setup's tree";
   EXPECT_FALSE(run.WaitForAll(0));
+  // Closed as a user would, not killed with the tree at the end: then the
+  // tree empties by itself.
+  CloseFolderWindow(opened[0]);
+  EXPECT_TRUE(run.WaitForAll(30000));
 }
 
 }  // namespace
