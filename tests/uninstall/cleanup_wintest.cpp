@@ -159,6 +159,11 @@ TEST_F(Cleanup, QuietUninstallEndsLeftBehindWhenARegistrationStays) {
       if (refusal) EXPECT_TRUE(refusal->Ready());
       Installation installation("cleanup-quiet", false);
       installation.WriteList("");
+      // Read before the run: once its box is closed, the job renames the
+      // program aside for its script.
+      const std::string caption = ModuleString(installation.Program(), IDS_CAPTION);
+      const std::string left = ModuleString(installation.Program(), IDS_REGISTRATION_LEFT);
+      ASSERT_FALSE(left.empty());
       if (quiet) {
         EXPECT_EQ(c.exitCode, installation.Run(" /quiet"));
       } else {
@@ -167,8 +172,8 @@ TEST_F(Cleanup, QuietUninstallEndsLeftBehindWhenARegistrationStays) {
         if (c.exitCode != exit_code::kDone) {
           const MessageBoxSeen box = CloseMessageBox(run->Id(), 60000);
           ASSERT_TRUE(box.shown) << "the registration left without a word";
-          EXPECT_EQ(ModuleString(installation.Program(), IDS_CAPTION), box.caption);
-          EXPECT_EQ(ModuleString(installation.Program(), IDS_REGISTRATION_LEFT), box.text);
+          EXPECT_EQ(caption, box.caption);
+          EXPECT_EQ(left, box.text);
         }
         EXPECT_EQ(0, run->Finish(60000)) << "held up by a box";
       }

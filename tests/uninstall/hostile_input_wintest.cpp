@@ -483,7 +483,13 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
 
     const std::string& program = installation.Program();
     if (c.expect == Expect::Removed) {
-      ExpectSilentEnd(RunSilent(program, " /s", installation.Folder()));
+      // The script is in the program's tree: once the tree has emptied, it
+      // has run to its end. The rows without a script rest on this.
+      ProcessTree run(Quoted(program) + " /s", installation.Folder());
+      ASSERT_TRUE(run.Started());
+      ASSERT_TRUE(run.WaitForAll(60000)) << "held up by a box, or the script never ended";
+      EXPECT_EQ(0, run.ExitCode());
+      EXPECT_FALSE(Exists(installation.Folder())) << "the tree emptied before the script ran";
     } else {
       // No script runs: the user is told to delete the program, under the
       // name it has again. Every process of the program's tree has ended: a

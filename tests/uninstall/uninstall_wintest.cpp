@@ -93,6 +93,11 @@ TEST(Uninstall, RemovesARealInstallationAndSchedulesAHeldFileOnce) {
       "last.txt");
   HeldFile locked(installation / "locked.bin");
   ASSERT_TRUE(locked.IsOpen());
+  // Read before the run: once its box is closed, the job renames the
+  // program aside for its script.
+  const std::string caption = ModuleString(installation.Program(), IDS_CAPTION);
+  const std::string restart = ModuleString(installation.Program(), IDS_RESTART_NEEDED);
+  ASSERT_FALSE(restart.empty());
 
   const auto program = installation.Start(" /s");
   ASSERT_TRUE(program->Started());
@@ -100,8 +105,8 @@ TEST(Uninstall, RemovesARealInstallationAndSchedulesAHeldFileOnce) {
   // silent mode too, after all passes and after the list is gone.
   const MessageBoxSeen box = CloseMessageBox(program->Id(), 60000);
   ASSERT_TRUE(box.shown);
-  EXPECT_EQ(ModuleString(installation.Program(), IDS_CAPTION), box.caption);
-  EXPECT_EQ(ModuleString(installation.Program(), IDS_RESTART_NEEDED), box.text);
+  EXPECT_EQ(caption, box.caption);
+  EXPECT_EQ(restart, box.text);
   EXPECT_TRUE(Ends(*program)) << "a second box?";
   locked.Close();
 
