@@ -18,8 +18,11 @@ add_executable(native_tests ${NATIVE_TESTS})
 target_include_directories(native_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(native_tests PRIVATE kvx_bytes GTest::gtest GTest::gmock GTest::gtest_main)
 # lngtool, the translator's tool: the program's own key and section code
-# applied to resources read from the program file. Its tests are among the
-# native tests and find the shipped language files through KVX_SOURCE_DIR.
+# applied to resources read from the program file. Its tests
+# (tests/tools/*_test.cpp) are among the native tests and find the shipped
+# language files through KVX_SOURCE_DIR.
+file(GLOB tool_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tools/*_test.cpp)
+target_sources(native_tests PRIVATE ${tool_tests})
 file(GLOB LNGTOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/lngtool/*.cpp)
 list(REMOVE_ITEM LNGTOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/lngtool/main.cpp)
 add_library(lngtool_core STATIC ${LNGTOOL_SOURCES})

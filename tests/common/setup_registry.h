@@ -19,6 +19,16 @@ namespace testing_support {
 const char kSetupClassId32[] = KVX_CLASS_ID_32;
 const char kSetupClassId64[] = KVX_CLASS_ID_64;
 
+// The extension groups in the order of their check boxes (and of the
+// options' flags); the first extension of each names its settings key.
+const std::vector<std::vector<std::string>>& ExtensionGroups();
+constexpr int kIsoGroup = 12;
+// Volume extension `n` (0 to 99): .k00 to .k99.
+std::string VolumeExtension(int n);
+// Handler keys other versions may share: setup's removal leaves the key and
+// takes only its value.
+extern const char* const kSharedHandlerKeys[6];
+
 // A key setup may write, taken as a whole tree, in a registry view
 // (KEY_WOW64_32KEY, KEY_WOW64_64KEY, or 0 for the process's own).
 struct SetupKey {
@@ -32,8 +42,7 @@ struct SetupKey {
 // both modules, the application path, the uninstall entry and the product
 // settings key.
 std::vector<SetupKey> SetupKeys();
-// A handler key other versions may share: setup's removal leaves the key and
-// takes only its value.
+// One of kSharedHandlerKeys.
 bool IsSharedHandlerKey(const SetupKey& key);
 
 // A value setup writes into a key that is not its own: each module's

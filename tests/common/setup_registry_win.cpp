@@ -9,26 +9,37 @@ namespace testing_support {
 
 namespace {
 
-const char* const kExtensions[] = {".kvx", ".zip", ".cab", ".arj", ".lzh", ".lha", ".ace", ".7z",
-                                   ".tar", ".gz",  ".tgz", ".uue", ".xxe", ".uu",  ".bz2", ".tbz2",
-                                   ".bz",  ".tbz", ".jar", ".iso", ".z",   ".taz", ".rev"};
-const char* const kSharedHandlerKeys[] = {
-    "*\\shellex\\ContextMenuHandlers\\Kelvox",     "Folder\\shellex\\ContextMenuHandlers\\Kelvox",
-    "Folder\\shellex\\DragDropHandlers\\Kelvox",   "Drive\\shellex\\DragDropHandlers\\Kelvox",
-    "Directory\\shellex\\ContextMenuHandlers\\Kelvox",
-    "Directory\\shellex\\DragDropHandlers\\Kelvox"};
 const REGSAM kViews[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
 
 }  // namespace
 
+const std::vector<std::vector<std::string>>& ExtensionGroups() {
+  static const std::vector<std::vector<std::string>> groups = {
+      {".kvx"}, {".zip"}, {".cab"}, {".arj"}, {".lzh", ".lha"}, {".ace"}, {".7z"}, {".tar"},
+      {".gz", ".tgz"}, {".uue", ".xxe", ".uu"}, {".bz2", ".tbz2", ".bz", ".tbz"}, {".jar"},
+      {".iso"}, {".z", ".taz"}};
+  return groups;
+}
+
+std::string VolumeExtension(int n) {
+  char name[8];
+  std::snprintf(name, sizeof(name), ".k%02d", n);
+  return name;
+}
+
+const char* const kSharedHandlerKeys[6] = {
+    "*\\shellex\\ContextMenuHandlers\\Kelvox",     "Folder\\shellex\\ContextMenuHandlers\\Kelvox",
+    "Folder\\shellex\\DragDropHandlers\\Kelvox",   "Drive\\shellex\\DragDropHandlers\\Kelvox",
+    "Directory\\shellex\\ContextMenuHandlers\\Kelvox",
+    "Directory\\shellex\\DragDropHandlers\\Kelvox"};
+
 std::vector<SetupKey> SetupKeys() {
   std::vector<SetupKey> keys;
-  for (const char* extension : kExtensions) keys.push_back({HKEY_CLASSES_ROOT, extension, 0});
-  for (int n = 0; n < 100; ++n) {
-    char name[8];
-    std::snprintf(name, sizeof(name), ".k%02d", n);
-    keys.push_back({HKEY_CLASSES_ROOT, name, 0});
+  for (const std::vector<std::string>& group : ExtensionGroups()) {
+    for (const std::string& extension : group) keys.push_back({HKEY_CLASSES_ROOT, extension, 0});
   }
+  keys.push_back({HKEY_CLASSES_ROOT, ".rev", 0});
+  for (int n = 0; n < 100; ++n) keys.push_back({HKEY_CLASSES_ROOT, VolumeExtension(n), 0});
   for (const char* type : {KVX_ARCHIVE_CLASS, KVX_ZIP_CLASS, KVX_RECOVERY_CLASS}) {
     keys.push_back({HKEY_CLASSES_ROOT, type, 0});
   }

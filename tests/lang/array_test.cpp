@@ -10,51 +10,77 @@
 
 namespace {
 
-TEST(Array, CapacityGrowsByAQuarterPlus32) {
+// What any growth policy must keep: room for every element, every element
+// where it was, and few enough reallocations that pushing stays linear.
+TEST(Array, PushingKeepsEveryElementWithRoomForAll) {
   Array<int> array;
   EXPECT_EQ(0, array.Count());
-  EXPECT_EQ(0, array.Capacity());
-  // Capacity seen right after pushing the n-th element.
-  const struct {
-    int count;
-    int capacity;
-  } steps[] = {{1, 32}, {32, 32}, {33, 72}, {72, 72}, {73, 122}, {122, 122}, {123, 184},
-               {184, 184}, {185, 262}};
-  int pushed = 0;
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.count);
-    while (pushed < step.count) {
-      array.Push(pushed * 7 - 3);
-      ++pushed;
+  EXPECT_LE(array.Count(), array.Capacity());
+  const int kPushes = 100000;
+  int growths = 0;
+  int capacity = array.Capacity();
+  for (int n = 0; n < kPushes; ++n) {
+    array.Push(n * 7 - 3);
+    ASSERT_EQ(n + 1, array.Count());
+    ASSERT_LE(array.Count(), array.Capacity());
+    ASSERT_EQ(n * 7 - 3, array[n]);
+    if (array.Capacity() != capacity) {
+      ASSERT_GT(array.Capacity(), capacity) << "a push never shrinks the block";
+      capacity = array.Capacity();
+      ++growths;
     }
-    EXPECT_EQ(step.count, array.Count());
-    EXPECT_EQ(step.capacity, array.Capacity());
   }
-  for (int i = 0; i < pushed; ++i) ASSERT_EQ(i * 7 - 3, array[i]) << "element " << i;
-  EXPECT_EQ(pushed, array.end() - array.begin());
+  for (int i = 0; i < kPushes; ++i) ASSERT_EQ(i * 7 - 3, array[i]) << "element " << i;
+  EXPECT_EQ(kPushes, array.end() - array.begin());
+  // Growth in proportion to the size: a few dozen blocks for 100,000
+  // elements, where growth by a constant step would take thousands.
+  EXPECT_LE(growths, 64);
 }
 
-TEST(Array, LargeGrowthTakesTheCountItself) {
+TEST(Array, AddingItemsMakesRoomForThemAndKeepsTheElementsBefore) {
   const struct {
     const char* name;
     int first;
     int second;
-    int capacity;
   } cases[] = {
-      {"nothing added", 0, 0, 0},
-      {"below the first step", 5, 0, 32},
-      {"beyond the first step", 100, 0, 100},
-      {"beyond the second step", 10, 200, 210},
-      {"within the second step", 40, 30, 82},
+      {"nothing added", 0, 0},
+      {"a few", 5, 0},
+      {"many at once", 100, 0},
+      {"many after a few", 10, 200},
+      {"a few after a few", 40, 30},
+      {"nothing after many", 1000, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Array<int> array;
     array.AddItems(c.first);
+    EXPECT_EQ(c.first, array.Count());
+    EXPECT_LE(array.Count(), array.Capacity());
+    for (int i = 0; i < c.first; ++i) array.begin()[i] = i + 1;
     array.AddItems(c.second);
     EXPECT_EQ(c.first + c.second, array.Count());
-    EXPECT_EQ(c.capacity, array.Capacity());
+    EXPECT_LE(array.Count(), array.Capacity());
+    EXPECT_EQ(c.first + c.second, array.end() - array.begin());
+    for (int i = 0; i < c.first; ++i) ASSERT_EQ(i + 1, array[i]) << "element " << i;
+    // The new elements are there to be written, all of them (the sanitizer
+    // sees a write past the block).
+    for (int i = c.first; i < array.Count(); ++i) array.begin()[i] = -i;
+    for (int i = c.first; i < array.Count(); ++i) ASSERT_EQ(-i, array[i]);
   }
+}
+
+TEST(Array, ClearForgetsTheElementsAndKeepsTheBlock) {
+  Array<int> array;
+  for (int n = 0; n < 100; ++n) array.Push(n);
+  const int capacity = array.Capacity();
+  array.Clear();
+  EXPECT_EQ(0, array.Count());
+  EXPECT_EQ(array.begin(), array.end());
+  EXPECT_EQ(capacity, array.Capacity());
+  array.Push(42);
+  EXPECT_EQ(1, array.Count());
+  EXPECT_EQ(42, array[0]);
+  EXPECT_EQ(capacity, array.Capacity()) << "room enough: no new block";
 }
 
 }  // namespace

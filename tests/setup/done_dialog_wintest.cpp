@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/import_hook.h"
 #include "setup/setup_test_support.h"
 
 using namespace setup_testing;
@@ -45,6 +46,57 @@ std::string WaitForFile(const std::string& path, DWORD timeoutMs) {
   } while (GetTickCount() - start < timeoutMs);
   return std::string();
 }
+
+// Every process this program's code starts through CreateProcessA while a
+// ProcessRecorder lives, held so that a test can wait for each one's end.
+std::vector<HANDLE>* g_startedProcesses = nullptr;
+decltype(&CreateProcessA) g_realCreateProcess = nullptr;
+
+BOOL WINAPI RecordingCreateProcess(LPCSTR application, LPSTR commandLine,
+                                   LPSECURITY_ATTRIBUTES processAttributes,
+                                   LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit,
+                                   DWORD flags, LPVOID environment, LPCSTR folder,
+                                   LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info) {
+  const BOOL started = g_realCreateProcess(application, commandLine, processAttributes,
+                                           threadAttributes, inherit, flags, environment, folder,
+                                           startup, info);
+  HANDLE copy = nullptr;
+  if (started && DuplicateHandle(GetCurrentProcess(), info->hProcess, GetCurrentProcess(), &copy,
+                                 SYNCHRONIZE, FALSE, 0)) {
+    g_startedProcesses->push_back(copy);
+  }
+  return started;
+}
+
+class ProcessRecorder {
+ public:
+  ProcessRecorder() : hook_("CreateProcessA", reinterpret_cast<void*>(RecordingCreateProcess)) {
+    g_realCreateProcess = reinterpret_cast<decltype(&CreateProcessA)>(hook_.Original());
+    g_startedProcesses = &started_;
+  }
+  ~ProcessRecorder() {
+    g_startedProcesses = nullptr;
+    for (HANDLE process : started_) CloseHandle(process);
+  }
+  ProcessRecorder(const ProcessRecorder&) = delete;
+  ProcessRecorder& operator=(const ProcessRecorder&) = delete;
+  bool Ready() const { return hook_.Ready(); }
+  size_t Count() const { return started_.size(); }
+  // True when every recorded process has ended within `timeoutMs`.
+  bool WaitForAll(DWORD timeoutMs) const {
+    const DWORD start = GetTickCount();
+    for (HANDLE process : started_) {
+      const DWORD spent = GetTickCount() - start;
+      if (WaitForSingleObject(process, spent < timeoutMs ? timeoutMs - spent : 0) != WAIT_OBJECT_0)
+        return false;
+    }
+    return true;
+  }
+
+ private:
+  testing_support::ImportHook hook_;
+  std::vector<HANDLE> started_;
+};
 
 class DoneDialog : public DialogTest {};
 
@@ -126,6 +178,8 @@ TEST_F(DoneDialog, RunStartsTheInstalledProgramQuotedNeverAPlantedOne) {
   ASSERT_TRUE(CopyFileA(marker.c_str(), planted.c_str(), FALSE));
 
   std::string commandLines[2];
+  const ProcessRecorder started;
+  ASSERT_TRUE(started.Ready());
   const auto awaitRun = [&](std::string* line) {
     return Inspect([line, program](HWND) {
       *line = WaitForFile(program + ".ran", 10000);
@@ -143,8 +197,10 @@ TEST_F(DoneDialog, RunStartsTheInstalledProgramQuotedNeverAPlantedOne) {
   for (const std::string& line : commandLines) {
     EXPECT_EQ("\"" + program + "\"", line) << "each press starts the program, quoted";
   }
-  // The planted program would have run at once; give it the same time again.
-  Sleep(500);
+  // Every process the presses started has ended: a planted program among
+  // them would have left its file by now.
+  EXPECT_EQ(2u, started.Count()) << "each press starts one program";
+  ASSERT_TRUE(started.WaitForAll(30000)) << "a program the presses started still runs";
   EXPECT_FALSE(Exists(planted + ".ran"));
   // The copies are not in use any more when the scratch folder goes.
   for (int tries = 0; tries < 100 && !DeleteFileA(program.c_str()); ++tries) Sleep(50);

@@ -110,16 +110,16 @@ TEST_F(HostileSetup, OptionsOfTheWrongTypeAreReadAsTheirBytes) {
       {"Setup", "CascadedMenu", 0, {REG_DWORD_BIG_ENDIAN, Bytes({0, 0, 0, 1})}},
       {"Setup", "MenuIcons", 1, {REG_BINARY, ""}},
   };
-  for (size_t group = 0; group < kGroups.size(); ++group) {
-    Plant("Setup\\" + kGroups[group][0], "Set", groups[group]);
+  for (size_t group = 0; group < ExtensionGroups().size(); ++group) {
+    Plant("Setup\\" + ExtensionGroups()[group][0], "Set", groups[group]);
   }
   for (const Named& row : named) Plant(row.key, row.value, row.planted);
 
   const ProductInstallation installation("setup-hostile-options", "", false);
   ExpectEndedByItself(SilentSetup(installation));
 
-  for (size_t group = 0; group < kGroups.size(); ++group) {
-    const std::string& extension = kGroups[group][0];
+  for (size_t group = 0; group < ExtensionGroups().size(); ++group) {
+    const std::string& extension = ExtensionGroups()[group][0];
     SCOPED_TRACE(extension);
     const bool on = ReadAsOption(groups[group], 1) != 0;
     ExpectText(HKEY_CLASSES_ROOT, extension, "",

@@ -129,7 +129,7 @@ TEST_F(SetupJobs, UninstallWhileTheSetupDialogIsOpenWaitsThenRefuses) {
   PlantPreviousOwners();
   const std::string registry = ExportAll();
   const ProductInstallation installation("setup-open", "", true);
-  const std::vector<std::string> files = TreeBelow(installation.Folder());
+  const std::vector<std::string> files = NamesBelow(installation.Folder());
   StartedProcess setup(Quoted(installation.Program()) + " /setup", installation.Folder());
   ASSERT_TRUE(setup.Started());
   HWND dialog = WaitForProcessWindow(setup.Id(), "#32770", 30000);
@@ -144,7 +144,7 @@ TEST_F(SetupJobs, UninstallWhileTheSetupDialogIsOpenWaitsThenRefuses) {
   EXPECT_GE(GetTickCount() - start, 10000u) << "it did not wait for the setup first";
   EXPECT_EQ(ModuleString(installation / "kvxlng.dll", IDS_JOB_RUNNING), box.text);
   EXPECT_EQ(0, uninstall.Finish(30000));
-  EXPECT_EQ(files, TreeBelow(installation.Folder()));
+  EXPECT_EQ(files, NamesBelow(installation.Folder()));
   EXPECT_EQ(registry, ExportAll());
 
   // The setup goes on as the user chooses; what it registers can be undone.
@@ -205,7 +205,7 @@ TEST_F(SetupJobs, QuietSetupAppliesTheStoredOptionsWithoutAWindow) {
 TEST_F(SetupJobs, AnObjectOfAnotherKindUnderTheLocksNameRefusesEveryJob) {
   const std::string registry = ExportAll();
   const ProductInstallation installation("setup-squatted", "", true);
-  const std::vector<std::string> files = TreeBelow(installation.Folder());
+  const std::vector<std::string> files = NamesBelow(installation.Folder());
   const HANDLE squatter = CreateEventA(nullptr, TRUE, FALSE, KVX_JOB_MUTEX);
   ASSERT_NE(nullptr, squatter);
   struct Close {
@@ -225,7 +225,7 @@ TEST_F(SetupJobs, AnObjectOfAnotherKindUnderTheLocksNameRefusesEveryJob) {
   const MessageBoxSeen box = CloseMessageBox(uninstall.Id(), 60000);
   EXPECT_EQ(ModuleString(installation / "kvxlng.dll", IDS_JOB_RUNNING), box.text);
   EXPECT_EQ(0, uninstall.Finish(30000));
-  EXPECT_EQ(files, TreeBelow(installation.Folder()));
+  EXPECT_EQ(files, NamesBelow(installation.Folder()));
   EXPECT_EQ(registry, ExportAll());
 }
 
@@ -284,7 +284,7 @@ TEST_F(SetupJobs, SetupWithoutAListItCanReadRefusesBeforeItWritesAnything) {
     const std::string registry = ExportAll();
     const ProductInstallation installation("setup-no-list", "", true);
     c.spoil(installation);
-    const std::vector<std::string> files = TreeBelow(installation.Folder());
+    const std::vector<std::string> files = NamesBelow(installation.Folder());
     const QuietRun quiet =
         RunQuietly(Quoted(installation.Program()) + " /setup /quiet", installation.Folder());
     EXPECT_EQ(exit_code::kListUnreadable, quiet.exitCode);
@@ -299,7 +299,7 @@ TEST_F(SetupJobs, SetupWithoutAListItCanReadRefusesBeforeItWritesAnything) {
                     (installation / "Uninstall.lst").c_str());
     EXPECT_EQ(text, box.text);
     EXPECT_EQ(0, silent.Finish(30000)) << "one box, and the job ended";
-    EXPECT_EQ(files, TreeBelow(installation.Folder()));
+    EXPECT_EQ(files, NamesBelow(installation.Folder()));
     EXPECT_EQ(registry, ExportAll());
   }
 }

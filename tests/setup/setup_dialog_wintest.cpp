@@ -262,13 +262,14 @@ TEST_P(SetupDialogOk, StoresTheChoicesAndAppliesThem) {
   }
 
   // Associations: exactly the extensions of the ticked groups.
-  for (const GroupExtension& entry : kGroupExtensions) {
-    SCOPED_TRACE(entry.extension);
-    if (on(entry.group)) {
-      EXPECT_EQ(entry.group == 1 ? "Kelvox.ZIP" : "Kelvox",
-                ReadText(HKEY_CLASSES_ROOT, entry.extension, ""));
-    } else {
-      EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, entry.extension));
+  for (int group = 0; group < static_cast<int>(ExtensionGroups().size()); ++group) {
+    for (const std::string& extension : ExtensionGroups()[group]) {
+      SCOPED_TRACE(extension);
+      if (on(group)) {
+        EXPECT_EQ(group == 1 ? "Kelvox.ZIP" : "Kelvox", ReadText(HKEY_CLASSES_ROOT, extension, ""));
+      } else {
+        EXPECT_EQ("-", Export(HKEY_CLASSES_ROOT, extension));
+      }
     }
   }
   EXPECT_EQ(on(0) ? "Kelvox" : "<missing>", ReadText(HKEY_CLASSES_ROOT, ".k00", ""));

@@ -52,24 +52,17 @@ bool SaveLink(const std::string& path, const std::string& target, const std::str
 
 class SetupLanguages : public SetupProgramFixture {
  protected:
-  // Every link place setup may use, and the user's own desktop link, put
-  // back at the end; each of setup's places emptied for the test.
+  // The system state setup may change (SystemState) and the user's own
+  // desktop link, put back at the end; each of setup's places emptied for
+  // the test.
   struct CleanLinkPlaces {
     CleanLinkPlaces() {
-      std::vector<std::string> places = LinkPlaces();
-      places.push_back(UsersDesktopLink());
-      for (const std::string& place : places) {
-        saved.push_back(std::make_unique<SavedPath>(place));
-        EXPECT_TRUE(saved.back()->Valid()) << place;
-      }
-      RemoveTreeBelow(SpecialFolder(CSIDL_PROGRAMS), UserGroup());
-      RemoveTreeBelow(SpecialFolder(CSIDL_COMMON_PROGRAMS), CommonGroup());
-      DeleteFileA(DesktopLink().c_str());
-      DeleteFileA(StartMenuLink().c_str());
+      EXPECT_TRUE(state.Valid());
+      EXPECT_TRUE(usersLink.Valid());
       DeleteFileA(UsersDesktopLink().c_str());
     }
-    const SavedTree settings{HKEY_CURRENT_USER, kSettingsKey};
-    std::vector<std::unique_ptr<SavedPath>> saved;
+    const SystemState state;
+    const SavedPath usersLink{UsersDesktopLink()};
   };
 
   static std::string DesktopLink() {
@@ -160,13 +153,12 @@ TEST_F(SetupLanguages, ASecondSetupInAnotherLanguageLeavesOneSetAndUninstallNone
   const Case cases[] = {{kEnglish, kGerman}, {kGerman, kEnglish}, {kEnglish, kEnglish}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first.name) + ", then " + c.second.name);
-    const SavedSetupRegistry registry;
     const CleanLinkPlaces places;
     AskForEveryLink();
     const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
     const std::string commonPrograms = SpecialFolder(CSIDL_COMMON_PROGRAMS);
-    const std::vector<std::string> programsBefore = TreeBelow(programs);
-    const std::vector<std::string> commonBefore = TreeBelow(commonPrograms);
+    const std::vector<std::string> programsBefore = NamesBelow(programs);
+    const std::vector<std::string> commonBefore = NamesBelow(commonPrograms);
     const ProductInstallation installation("setup-languages", "", true);
 
     UseModule(installation, c.first);
@@ -188,13 +180,13 @@ TEST_F(SetupLanguages, ASecondSetupInAnotherLanguageLeavesOneSetAndUninstallNone
       std::vector<std::string> expected = staying[i];
       expected.insert(expected.end(), {"Kelvox.lnk", c.second.help + ".lnk",
                                        c.second.manual + ".lnk"});
-      EXPECT_EQ(Sorted(expected), TreeBelow(groups[i]));
+      EXPECT_EQ(Sorted(expected), NamesBelow(groups[i]));
       EXPECT_EQ("the user's own", ReadFileBytes(groups[i] + "\\notes.txt"));
     }
     // Nothing beside the groups; the desktop and Start-menu links, whose
     // name no language changes, once each, and the user's own kept.
     std::vector<std::string> inGroup = {"Kelvox"};
-    for (const std::string& name : TreeBelow(UserGroup())) inGroup.push_back("Kelvox\\" + name);
+    for (const std::string& name : NamesBelow(UserGroup())) inGroup.push_back("Kelvox\\" + name);
     EXPECT_EQ(Sorted(inGroup), NewNames(programsBefore, programs));
     EXPECT_EQ(Sorted(inGroup), NewNames(commonBefore, commonPrograms));
     const std::string description =
@@ -226,7 +218,6 @@ TEST_F(SetupLanguages, AnEarlierLinkStaysWhereTheNewNameMakesNone) {
   const Case cases[] = {{"a device name", "CON"}, {"a name that climbs out", "..\\Startup\\Help"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SavedSetupRegistry registry;
     const CleanLinkPlaces places;
     const ProductInstallation installation("setup-languages-file", "", false);
     const std::string program = installation.Program();
@@ -240,7 +231,7 @@ TEST_F(SetupLanguages, AnEarlierLinkStaysWhereTheNewNameMakesNone) {
     setupWith(c.secondHelp, "Manual");
     for (const std::string& group : {UserGroup(), CommonGroup()}) {
       SCOPED_TRACE(group);
-      EXPECT_EQ(Sorted({"Hilfe.lnk", "Kelvox.lnk", "Manual.lnk"}), TreeBelow(group));
+      EXPECT_EQ(Sorted({"Hilfe.lnk", "Kelvox.lnk", "Manual.lnk"}), NamesBelow(group));
       const std::string description = ModuleString(program, IDS_LINK_DESCRIPTION);
       ExpectLink(group + "\\Hilfe.lnk", installation / "Kelvox.hlp", description);
       ExpectLink(group + "\\Manual.lnk", installation / "Kvx.txt", description);
@@ -269,7 +260,7 @@ TEST_F(SetupLanguages, AnEarlierLinkThatStaysEndsSetupIncomplete) {
   for (const std::string& group : {UserGroup(), CommonGroup()}) {
     SCOPED_TRACE(group);
     EXPECT_EQ(Sorted({"Kelvox.lnk", kGerman.help + ".lnk", kGerman.manual + ".lnk"}),
-              TreeBelow(group));
+              NamesBelow(group));
   }
 }
 

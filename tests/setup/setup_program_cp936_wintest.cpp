@@ -40,7 +40,7 @@ TEST_F(SetupProgramCp936, SilentSetupUsesTheProgramsOwnChineseTexts) {
     SCOPED_TRACE(group);
     std::vector<std::string> links = {help + ".lnk", manual + ".lnk", "Kelvox.lnk"};
     std::sort(links.begin(), links.end());
-    EXPECT_EQ(links, TreeBelow(group));
+    EXPECT_EQ(links, NamesBelow(group));
     ExpectLink(group + "\\Kelvox.lnk", installation / "Kelvox.exe", description);
     ExpectLink(group + "\\" + help + ".lnk", installation / "Kelvox.hlp", description);
     ExpectLink(group + "\\" + manual + ".lnk", installation / "Kvx.txt", description);
@@ -96,7 +96,7 @@ TEST_F(SetupProgramCp936, EnglishLanguageFileTurnsSetupEnglish) {
   ExpectText(HKEY_CLASSES_ROOT, "Kelvox", "", "Kelvox archive");
   const std::vector<std::string> links = {"Console KVX manual.lnk", "Kelvox help.lnk",
                                           "Kelvox.lnk"};
-  EXPECT_EQ(links, TreeBelow(UserGroup()));
+  EXPECT_EQ(links, NamesBelow(UserGroup()));
   ExpectLink(UserGroup() + "\\Kelvox.lnk", installation / "Kelvox.exe",
              "Handles KVX, ZIP and other archive formats");
 }

@@ -1,7 +1,7 @@
 // What the tests of the real uninstall.exe /setup share: a scratch
 // installation with the product files, running the program as an installer
-// does, and a fixture that captures every key and link place setup and
-// uninstall may touch, clears the keys for the test and puts all back.
+// does, and a fixture that captures the system state setup and uninstall may
+// touch (SystemState), clears it for the test and puts all back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "common/installation.h"
 #include "common/registry_helpers.h"
 #include "common/setup_registry.h"
+#include "common/system_state.h"
 #include "common/wine_helpers.h"
 #include "common/wine_settings.h"
 #include "lang/message_section.h"
@@ -35,88 +36,23 @@ const char kAppPathKey[] = KVX_APP_PATH_KEY;
 const char kUninstallKey[] = KVX_UNINSTALL_KEY;
 const char kApprovedKey[] = KVX_APPROVED_KEY;
 
-// The extension groups in the order of their check boxes; the first
-// extension names the group's settings key.
-inline const std::vector<std::vector<std::string>> kGroups = {{".kvx"},
-                                                              {".zip"},
-                                                              {".cab"},
-                                                              {".arj"},
-                                                              {".lzh", ".lha"},
-                                                              {".ace"},
-                                                              {".7z"},
-                                                              {".tar"},
-                                                              {".gz", ".tgz"},
-                                                              {".uue", ".xxe", ".uu"},
-                                                              {".bz2", ".tbz2", ".bz", ".tbz"},
-                                                              {".jar"},
-                                                              {".iso"},
-                                                              {".z", ".taz"}};
-constexpr int kIsoGroup = 12;
-
-inline std::string Volume(int n) {
-  char name[8];
-  std::snprintf(name, sizeof(name), ".k%02d", n);
-  return name;
-}
-
-
-// Handler keys other versions may share: given back with their value
-// removed, the key itself stays on purpose.
-const char* const kSharedHandlerKeys[] = {"*\\shellex\\ContextMenuHandlers\\Kelvox",
-                                          "Folder\\shellex\\ContextMenuHandlers\\Kelvox",
-                                          "Folder\\shellex\\DragDropHandlers\\Kelvox",
-                                          "Drive\\shellex\\DragDropHandlers\\Kelvox",
-                                          "Directory\\shellex\\ContextMenuHandlers\\Kelvox",
-                                          "Directory\\shellex\\DragDropHandlers\\Kelvox"};
 const char* const kOwnHandlerPrefixes[] = {
     "Kelvox\\shellex\\ContextMenuHandlers\\", "Kelvox\\shellex\\PropertySheetHandlers\\",
     "Kelvox.ZIP\\shellex\\ContextMenuHandlers\\", "Kelvox.ZIP\\shellex\\PropertySheetHandlers\\",
     "exefile\\shellex\\PropertySheetHandlers\\"};
 
-inline std::string UserGroup() { return SpecialFolder(CSIDL_PROGRAMS) + "\\Kelvox"; }
-inline std::string CommonGroup() { return SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Kelvox"; }
+inline std::string UserGroup() { return LinkPlaces().userGroup; }
+inline std::string CommonGroup() { return LinkPlaces().commonGroup; }
 
-// Every place setup may put a link, or a translated name may lead to.
-inline std::vector<std::string> LinkPlaces() {
-  return {UserGroup(),
-          CommonGroup(),
-          SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Kelvox.lnk",
-          SpecialFolder(CSIDL_STARTMENU) + "\\Kelvox.lnk",
-          SpecialFolder(CSIDL_PROGRAMS) + "\\Startup\\Help.lnk",
-          SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Startup\\Help.lnk"};
-}
-
-inline void CollectTree(const std::string& folder, const std::string& prefix,
-                        std::vector<std::string>* names) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = data.cFileName;
-    if (name == "." || name == "..") continue;
-    names->push_back(prefix + name);
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      CollectTree(folder + "\\" + name, prefix + name + "\\", names);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-}
-// Names below `folder`, relative and sorted; empty when it is missing.
-inline std::vector<std::string> TreeBelow(const std::string& folder) {
-  std::vector<std::string> names;
-  CollectTree(folder, "", &names);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 // The names below `folder` that were not in `before`.
 inline std::vector<std::string> NewNames(const std::vector<std::string>& before,
                                          const std::string& folder) {
   std::vector<std::string> added;
-  for (const std::string& name : TreeBelow(folder)) {
+  for (const std::string& name : NamesBelow(folder)) {
     if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
   }
   return added;
 }
-
 
 // A REG_SZ text as Export shows its bytes: UTF-16, terminated.
 inline std::string Hex(const std::string& ascii) {
@@ -242,19 +178,16 @@ class SetupProgramFixture : public ::testing::Test {
   void SetUp() override {
     // The links are read through the shell-link object.
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    // Start from nothing of ours: no record of earlier setups, no owners.
-    registry_ = std::make_unique<SavedSetupRegistry>();
-    for (const std::string& place : LinkPlaces()) {
-      places_.push_back(std::make_unique<SavedPath>(place));
-      ASSERT_TRUE(places_.back()->Valid()) << place;
-    }
+    // Start from nothing of ours: no record of earlier setups, no owners,
+    // no links.
+    system_ = std::make_unique<SystemState>();
+    ASSERT_TRUE(system_->Valid());
     for (HWND window : GroupWindows()) windowsBefore_.push_back(window);
     ASSERT_TRUE(noMenuBuilder_.Ready());
   }
   void TearDown() override {
     for (HWND window : NewGroupWindows()) CloseFolderWindow(window);
-    places_.clear();
-    registry_.reset();
+    system_.reset();
     CoUninitialize();
   }
 
@@ -276,19 +209,6 @@ class SetupProgramFixture : public ::testing::Test {
          opened = NewGroupWindows())
       Sleep(50);
     return opened;
-  }
-
-  // Previous owners: a class with a content type and a template file, a bare
-  // class, a key with only a content type, a class whose template is an
-  // empty file; the other extensions have no key at all.
-  static void PlantPreviousOwners() {
-    WriteRawString(HKEY_CLASSES_ROOT, ".zip", "", "OtherZip");
-    WriteRawString(HKEY_CLASSES_ROOT, ".zip", "Content Type", "application/x-other-zip");
-    WriteRawString(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "FileName", "C:\\other\\empty.zip");
-    WriteRawString(HKEY_CLASSES_ROOT, ".cab", "", "CabFolder");
-    WriteRawString(HKEY_CLASSES_ROOT, ".arj", "Content Type", "application/x-arj");
-    WriteRawString(HKEY_CLASSES_ROOT, ".kvx", "", "OldKvx");
-    WriteRawString(HKEY_CLASSES_ROOT, ".kvx\\ShellNew", "NullFile", "");
   }
 
   // Every key the two runs touch but those given back differently on
@@ -333,17 +253,14 @@ class SetupProgramFixture : public ::testing::Test {
   }
 
   // A silent setup with an uninstall.lng that translates the two link names;
-  // the links and settings it makes are put back afterwards.
+  // everything it writes and makes is put back afterwards.
   static void SetupWithLinkNames(const LinkNameCase& c) {
-    std::vector<std::unique_ptr<SavedPath>> places;
-    for (const std::string& place : LinkPlaces()) {
-      places.push_back(std::make_unique<SavedPath>(place));
-    }
-    const SavedTree settings(HKEY_CURRENT_USER, kSettingsKey);
-    const std::string programs = SpecialFolder(CSIDL_PROGRAMS);
-    const std::string commonPrograms = SpecialFolder(CSIDL_COMMON_PROGRAMS);
-    const std::vector<std::string> programsBefore = TreeBelow(programs);
-    const std::vector<std::string> commonBefore = TreeBelow(commonPrograms);
+    const SystemState system;
+    ASSERT_TRUE(system.Valid());
+    const std::string programs = system.Links().programs;
+    const std::string commonPrograms = system.Links().commonPrograms;
+    const std::vector<std::string> programsBefore = NamesBelow(programs);
+    const std::vector<std::string> commonBefore = NamesBelow(commonPrograms);
 
     const ProductInstallation installation("setup-names", "", false);
     const std::string program = installation.Program();
@@ -356,7 +273,7 @@ class SetupProgramFixture : public ::testing::Test {
     std::sort(links.begin(), links.end());
     for (const std::string& group : {UserGroup(), CommonGroup()}) {
       SCOPED_TRACE(group);
-      EXPECT_EQ(links, TreeBelow(group));
+      EXPECT_EQ(links, NamesBelow(group));
     }
     // Nothing anywhere else in the program folders: no link beside the
     // group, no file holding a stream.
@@ -367,8 +284,7 @@ class SetupProgramFixture : public ::testing::Test {
     EXPECT_EQ(expectedNew, NewNames(commonBefore, commonPrograms));
   }
 
-  std::unique_ptr<SavedSetupRegistry> registry_;
-  std::vector<std::unique_ptr<SavedPath>> places_;
+  std::unique_ptr<SystemState> system_;
   std::vector<HWND> windowsBefore_;
   // Saved links would otherwise be copied into the host's menus.
   NoMenuBuilder noMenuBuilder_;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/process_tree.h"
 #include "setup/setup_program_support.h"
 
 using namespace setup_program_testing;
@@ -28,16 +29,26 @@ TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
   PlantPreviousOwners();
   const ProductInstallation installation("setup-silent", "", true);
   const std::string& folder = installation.Folder();
-  ExpectEndedByItself(SilentSetup(installation));
-  // In silent mode the group folder is not opened (that happens after the
-  // completion dialog, which ends by itself).
-  Sleep(1500);
-  EXPECT_EQ(windowsBefore_.size(), GroupWindows().size()) << "a folder window was opened";
+  {
+    // In silent mode the group folder is not opened (that happens after the
+    // completion dialog, which ends by itself). A folder window belongs to a
+    // process the setup starts, which runs for as long as the window is open
+    // (SetupWithDialogsOpensTheGroupFolderAtTheEnd sees it in the setup's
+    // tree): once every process of the tree has ended, none was opened and
+    // none can still appear.
+    ProcessTree setup(Quoted(installation.Program()) + " /setup /s", folder);
+    ASSERT_TRUE(setup.Started());
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(setup.WaitForAll(30000)) << "the setup, or a program it started, still runs";
+    EXPECT_LT(GetTickCount() - start, 15000u) << "the dialogs did not end by themselves";
+    EXPECT_EQ(0, setup.ExitCode());
+    EXPECT_EQ(windowsBefore_.size(), GroupWindows().size()) << "a folder window was opened";
+  }
 
   // The options as stored: the defaults, the ISO group never.
-  for (int group = 0; group < static_cast<int>(kGroups.size()); ++group) {
-    SCOPED_TRACE(kGroups[group][0]);
-    const std::string key = "Setup\\" + kGroups[group][0];
+  for (int group = 0; group < static_cast<int>(ExtensionGroups().size()); ++group) {
+    SCOPED_TRACE(ExtensionGroups()[group][0]);
+    const std::string key = "Setup\\" + ExtensionGroups()[group][0];
     if (group == kIsoGroup) {
       EXPECT_FALSE(
           ReadRaw(HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\" + key, "Set").present);
@@ -55,20 +66,20 @@ TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
   for (const auto& row : named) ExpectDword(row.key, row.value, row.expected);
 
   // Every extension taken over, the previous owners recorded.
-  for (int group = 0; group < static_cast<int>(kGroups.size()); ++group) {
-    for (const std::string& extension : kGroups[group]) {
+  for (int group = 0; group < static_cast<int>(ExtensionGroups().size()); ++group) {
+    for (const std::string& extension : ExtensionGroups()[group]) {
       SCOPED_TRACE(extension);
       ExpectText(HKEY_CLASSES_ROOT, extension, "", group == 1 ? "Kelvox.ZIP" : "Kelvox");
       EXPECT_FALSE(ReadRaw(HKEY_CLASSES_ROOT, extension, "Content Type").present);
     }
   }
   for (int n = 0; n < 100; ++n) {
-    SCOPED_TRACE(Volume(n));
+    SCOPED_TRACE(VolumeExtension(n));
     // The NT family takes thirty volume extensions.
     if (n < 30)
-      ExpectText(HKEY_CLASSES_ROOT, Volume(n), "", "Kelvox");
+      ExpectText(HKEY_CLASSES_ROOT, VolumeExtension(n), "", "Kelvox");
     else
-      EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, Volume(n)));
+      EXPECT_FALSE(RawKeyExists(HKEY_CLASSES_ROOT, VolumeExtension(n)));
   }
   const struct {
     const char* extension;
@@ -143,7 +154,7 @@ TEST_F(SetupProgram, SilentSetupEndsByItselfAndRegistersEverything) {
     SCOPED_TRACE(group);
     EXPECT_EQ((std::vector<std::string>{std::string(kEnglishManualLink) + ".lnk",
                                         std::string(kEnglishHelpLink) + ".lnk", "Kelvox.lnk"}),
-              TreeBelow(group));
+              NamesBelow(group));
     ExpectLink(group + "\\Kelvox.lnk", installation / "Kelvox.exe", kEnglishDescription);
     ExpectLink(group + "\\" + kEnglishHelpLink + ".lnk", installation / "Kelvox.hlp",
                kEnglishDescription);
@@ -175,9 +186,9 @@ TEST_F(SetupProgram, SilentUninstallGivesBackEverythingSilentSetupDid) {
   // previous key without a default gets an empty one, and the shared handler
   // keys stay without their value.
   for (int n = 0; n < 100; ++n) {
-    SCOPED_TRACE(Volume(n));
-    EXPECT_EQ(n < 30 ? "[" + Volume(n) + "]\n\"\"=1:" + Hex("OldKvx") + "\n" : "-",
-              Export(HKEY_CLASSES_ROOT, Volume(n)));
+    SCOPED_TRACE(VolumeExtension(n));
+    EXPECT_EQ(n < 30 ? "[" + VolumeExtension(n) + "]\n\"\"=1:" + Hex("OldKvx") + "\n" : "-",
+              Export(HKEY_CLASSES_ROOT, VolumeExtension(n)));
   }
   const RawValue arjDefault = ReadRaw(HKEY_CLASSES_ROOT, ".arj", "");
   EXPECT_TRUE(arjDefault.present);
@@ -406,7 +417,7 @@ TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {
   // group folder opens once the completion dialog is closed.
   const ProductInstallation installation("setup-dialogs", "", true);
   // A failed check below ends the program with the object: none is left running.
-  StartedProcess run(Quoted(installation.Program()) + " /setup", installation.Folder());
+  ProcessTree run(Quoted(installation.Program()) + " /setup", installation.Folder());
   ASSERT_TRUE(run.Started());
   HWND setup = WaitForProcessWindow(run.Id(), "#32770", 30000);
   ASSERT_NE(nullptr, setup);
@@ -417,9 +428,21 @@ TEST_F(SetupProgram, SetupWithDialogsOpensTheGroupFolderAtTheEnd) {
   // Both dialogs share a caption; the completion dialog lacks the options' button.
   EXPECT_EQ(nullptr, GetDlgItem(done, IDC_CONTEXT_ITEMS));
   PostMessageA(done, WM_COMMAND, IDOK, 0);
-  EXPECT_EQ(0, run.Finish(30000));
+  ASSERT_TRUE(run.WaitForProgram(30000));
+  EXPECT_EQ(0, run.ExitCode());
 
-  EXPECT_EQ(1u, WaitForNewGroupWindows(30000).size());
+  const std::vector<HWND> opened = WaitForNewGroupWindows(30000);
+  ASSERT_EQ(1u, opened.size());
+  // The window's process is in the setup's tree and runs while the window is
+  // open: so a tree that empties, as the silent setup's does, opened none.
+  DWORD windowProcess = 0;
+  GetWindowThreadProcessId(opened[0], &windowProcess);
+  EXPECT_TRUE(run.Holds(windowProcess)) << "the folder window was opened outside the setup's tree";
+  EXPECT_FALSE(run.WaitForAll(0));
+  // Closed as a user would, not killed with the tree at the end: then the
+  // tree empties by itself.
+  CloseFolderWindow(opened[0]);
+  EXPECT_TRUE(run.WaitForAll(30000));
 }
 
 }  // namespace

@@ -29,17 +29,14 @@ class SetupShortfall : public SetupProgramFixture {
   static std::string Setting(const std::string& key) {
     return std::string(kSettingsKey) + "\\" + key;
   }
-  // The registry and every link place setup may change, put back at the
-  // end; other programs' owners planted, as before any setup.
+  // The system state setup may change, put back at the end; other
+  // programs' owners planted, as before any setup.
   struct UntouchedSystem {
     UntouchedSystem() {
-      for (const std::string& place : LinkPlaces()) {
-        places.push_back(std::make_unique<SavedPath>(place));
-      }
-      SetupShortfall::PlantPreviousOwners();
+      EXPECT_TRUE(state.Valid());
+      PlantPreviousOwners();
     }
-    const SavedSetupRegistry registry;
-    std::vector<std::unique_ptr<SavedPath>> places;
+    const SystemState state;
   };
 };
 

@@ -1,8 +1,8 @@
-// What the setup tests share: the system state that setup may change (keys of
-// HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE, links in the profile folders, the
-// new-file templates beside the program), captured, cleared for the test and
-// put back afterwards; the stored options; and the fixture that runs the
-// program's dialogs from the English language module.
+// What the dialog tests share: the system state that setup may change
+// (SystemState: keys of HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE, links in the
+// profile folders, the new-file templates beside the program), captured,
+// cleared for the test and put back afterwards; the stored options; and the
+// fixture that runs the program's dialogs from the English language module.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "common/dialog_driver_win.h"
 #include "common/registry_helpers.h"
 #include "common/setup_registry.h"
+#include "common/system_state.h"
 #include "common/wine_settings.h"
 #include "common/wine_helpers.h"
 #include "resources/resource_ids.h"
@@ -36,17 +37,6 @@ const char kUninstallKey[] = KVX_UNINSTALL_KEY;
 const char kApprovedKey[] = KVX_APPROVED_KEY;
 const char kShellHandlerKey[] = "*\\shellex\\ContextMenuHandlers\\Kelvox";
 const char kClassId[] = KVX_CLASS_ID_32;
-
-// Every extension of the fourteen groups, with its group.
-struct GroupExtension {
-  int group;
-  const char* extension;
-};
-const GroupExtension kGroupExtensions[] = {
-    {0, ".kvx"},  {1, ".zip"},  {2, ".cab"},   {3, ".arj"},  {4, ".lzh"},  {4, ".lha"},
-    {5, ".ace"},  {6, ".7z"},   {7, ".tar"},   {8, ".gz"},   {8, ".tgz"},  {9, ".uue"},
-    {9, ".xxe"},  {9, ".uu"},   {10, ".bz2"},  {10, ".tbz2"}, {10, ".bz"}, {10, ".tbz"},
-    {11, ".jar"}, {12, ".iso"}, {13, ".z"},    {13, ".taz"}};
 
 // One stored option: its flag, its check box in SETUPDLG, and where it lives
 // below the product settings key.
@@ -78,7 +68,7 @@ const OptionValue kOptionValues[] = {
     {setup_option::kCascadedMenu, IDC_CASCADED_MENU, "Setup", "CascadedMenu"},
     {setup_option::kMenuIcons, IDC_MENU_ICONS, "Setup", "MenuIcons"},
 };
-constexpr int kIsoFlag = 12;
+constexpr int kIsoFlag = kIsoGroup;
 
 // The eleven context menu items: box in CONTEXTITEMS, value under
 // Setup\MenuItems, default.
@@ -146,90 +136,13 @@ inline std::string MenuTicks(HWND dialog) {
 
 inline bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
-// Where setup puts links: the desktop link, the Start-menu link, and the
-// program groups of the user and of all users.
-struct LinkPlaces {
-  std::string desktopLink = SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Kelvox.lnk";
-  std::string startMenuLink = SpecialFolder(CSIDL_STARTMENU) + "\\Kelvox.lnk";
-  std::string userGroup = SpecialFolder(CSIDL_PROGRAMS) + "\\Kelvox";
-  std::string commonGroup = SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\Kelvox";
-  std::vector<std::string> All() const { return {desktopLink, startMenuLink, userGroup, commonGroup}; }
-};
-
-inline std::vector<std::string> TemplateFiles() {
-  return {TestFolder() + "kvxnew.dat", TestFolder() + "zipnew.dat"};
-}
-
-// A file or folder as the export shows it: missing, or its names and bytes.
-inline std::string DescribePath(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return path + ": missing\n";
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return path + ": " + std::to_string(ReadFileBytes(path).size()) + " bytes\n";
-  }
-  std::string out = path + ": folder\n";
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return out;
-  do {
-    const std::string name = data.cFileName;
-    if (name != "." && name != "..") out += DescribePath(path + "\\" + name);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  return out;
-}
-
-// Everything setup may change, captured at construction and cleared, so that
-// the test starts from a system that setup never touched; all of it is put
-// back at the end.
-class SetupSystemState {
+// The system state of the dialog tests (SystemState); the product settings
+// key is the dialogs' to change, so their exports leave it out.
+class DialogSystemState : public SystemState {
  public:
-  SetupSystemState() {
-    for (const std::string& path : FilePaths()) {
-      files_.push_back(std::make_unique<SavedPath>(path));
-      Clear(path);
-    }
-  }
-  ~SetupSystemState() { files_.clear(); }
-  SetupSystemState(const SetupSystemState&) = delete;
-  SetupSystemState& operator=(const SetupSystemState&) = delete;
-
-  bool Valid() const {
-    for (const auto& file : files_) {
-      if (!file->Valid()) return false;
-    }
-    return true;
-  }
-  const LinkPlaces& Links() const { return links_; }
-
-  // Every key and file of the state, to compare before and after.
   std::string Export() const {
-    // The settings key is the dialogs' to change.
-    std::string out = SavedSetupRegistry::Export(
-        [](const SetupKey& key) { return key.root == HKEY_CURRENT_USER; });
-    for (const std::string& path : FilePaths()) out += DescribePath(path);
-    return out;
+    return SystemState::Export([](const SetupKey& key) { return key.root == HKEY_CURRENT_USER; });
   }
-
- private:
-  std::vector<std::string> FilePaths() const {
-    std::vector<std::string> paths = links_.All();
-    for (const std::string& file : TemplateFiles()) paths.push_back(file);
-    return paths;
-  }
-  // Only the product's own names in the folders they belong to.
-  static void Clear(const std::string& path) {
-    const size_t cut = path.rfind('\\');
-    if (cut == std::string::npos) return;
-    const std::string name = path.substr(cut + 1);
-    if (name == "Kelvox" || name == "Kelvox.lnk" || name == "kvxnew.dat" || name == "zipnew.dat") {
-      RemoveTreeBelow(path.substr(0, cut), path);
-    }
-  }
-
-  SavedSetupRegistry registry_;
-  LinkPlaces links_;
-  std::vector<std::unique_ptr<SavedPath>> files_;
 };
 
 // What a run of one of the setup dialogs left.
@@ -309,7 +222,7 @@ class DialogTest : public ::testing::Test {
   EnglishStrings strings_;
   // Before the private HKEY_CURRENT_USER: the shell files its folder names
   // under HKEY_CURRENT_USER when asked for them the first time.
-  SetupSystemState system_;
+  DialogSystemState system_;
   ScratchUserRoot user_{"setup"};
   HelpViewerStandIn help_;
   bool coInitialized_ = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/registry_helpers.h"
+#include "common/system_state.h"
 #include "common/versions.h"
 #include "common/wine_helpers.h"
 #include "lang/local_strings.h"
@@ -158,31 +159,27 @@ TEST_F(LinkTest, DeleteFolderTreeLeavesATreeThatHoldsALink) {
   EXPECT_EQ(outside, NamesBelow(root + "\\outside"));
 }
 
-// The links of SetShortcuts in the special folders of the prefix: each one
-// captured first, removed for the test and put back exactly afterwards.
+// The links of SetShortcuts in the special folders of the prefix: the
+// system state captured first (SystemState, every link place among it),
+// the product's links removed for the test, and put back exactly afterwards.
 class Shortcuts : public LinkTest {
  protected:
   void SetUp() override {
     LinkTest::SetUp();
-    desktop_ = SpecialFolder(CSIDL_DESKTOPDIRECTORY, true);
-    startMenu_ = SpecialFolder(CSIDL_STARTMENU, true);
-    programs_ = SpecialFolder(CSIDL_PROGRAMS, true);
-    commonPrograms_ = SpecialFolder(CSIDL_COMMON_PROGRAMS, true);
-    for (const std::string* folder : {&desktop_, &startMenu_, &programs_, &commonPrograms_}) {
-      ASSERT_FALSE(folder->empty()) << "a special folder the shell does not name";
-    }
-    userGroup_ = programs_ + "\\Kelvox";
-    commonGroup_ = commonPrograms_ + "\\Kelvox";
-    for (const std::string& path :
-         {desktop_ + "\\Kelvox.lnk", startMenu_ + "\\Kelvox.lnk", userGroup_, commonGroup_}) {
-      saved_.push_back(std::make_unique<SavedPath>(path));
-      ASSERT_TRUE(saved_.back()->Valid()) << path;
-    }
-    RemoveAll();
+    system_ = std::make_unique<SystemState>();
+    ASSERT_TRUE(system_->Valid()) << "a special folder the shell does not name, or a place not saved";
+    const LinkPlaces& links = system_->Links();
+    desktop_ = links.desktop;
+    startMenu_ = links.startMenu;
+    programs_ = links.programs;
+    commonPrograms_ = links.commonPrograms;
+    userGroup_ = links.userGroup;
+    commonGroup_ = links.commonGroup;
     groupFolder_[0] = '\0';
   }
   void TearDown() override {
     groupFolder_[0] = '\0';
+    system_.reset();
     LinkTest::TearDown();
   }
   void RemoveAll() const {
@@ -222,7 +219,7 @@ class Shortcuts : public LinkTest {
   std::string commonPrograms_;
   std::string userGroup_;
   std::string commonGroup_;
-  std::vector<std::unique_ptr<SavedPath>> saved_;
+  std::unique_ptr<SystemState> system_;
 };
 
 TEST_F(Shortcuts, AllOnMakesEveryLinkAndBothGroups) {

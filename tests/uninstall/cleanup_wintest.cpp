@@ -1,6 +1,7 @@
 // The cleanup sequence of the real uninstall.exe after a setup done through
-// the shell-integration operations in this process. Every key and link the
-// two may touch is captured first and put back exactly afterwards.
+// the shell-integration operations in this process. Every key, link and
+// template the two may touch is captured first and put back exactly
+// afterwards (SystemState).
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include "support/exit_codes.h"
 #include "common/registry_helpers.h"
 #include "common/setup_registry.h"
+#include "common/system_state.h"
 #include "common/wine_helpers.h"
 #include "common/wine_settings.h"
 #include "resources/resource_ids.h"
@@ -37,47 +39,24 @@ namespace {
 
 const char kAppPathKey[] = KVX_APP_PATH_KEY;
 
-// The links and groups, each with the special folder it lies in.
-struct Link {
-  std::string folder;
-  std::string path;
-};
-std::vector<Link> Links() {
-  std::vector<Link> links;
-  for (const auto& place : {std::make_pair(CSIDL_DESKTOPDIRECTORY, "Kelvox.lnk"),
-                            std::make_pair(CSIDL_STARTMENU, "Kelvox.lnk"),
-                            std::make_pair(CSIDL_PROGRAMS, "Kelvox"),
-                            std::make_pair(CSIDL_COMMON_PROGRAMS, "Kelvox")}) {
-    const std::string folder = SpecialFolder(place.first);
-    links.push_back({folder, folder + "\\" + place.second});
-  }
-  return links;
-}
-
 class Cleanup : public ::testing::Test {
  protected:
   void SetUp() override {
     // The links are written through the shell-link COM object.
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     ASSERT_TRUE(noMenuBuilder_.Ready());
-    registry_ = std::make_unique<SavedSetupRegistry>();
-    for (const Link& link : Links()) {
-      ASSERT_FALSE(link.folder.empty()) << "a special folder the shell does not name";
-      files_.push_back(std::make_unique<SavedPath>(link.path));
-      RemoveTreeBelow(link.folder, link.path);
-    }
-    // The new-file templates the setup writes beside this program.
-    for (const char* name : {"kvxnew.dat", "zipnew.dat"}) {
-      files_.push_back(std::make_unique<SavedPath>(TestFolder() + name));
-      DeleteFileA((TestFolder() + name).c_str());
-    }
+    // The new-file templates the setup writes beside this program among it.
+    system_ = std::make_unique<SystemState>();
+    ASSERT_TRUE(system_->Valid());
   }
   void TearDown() override {
-    registry_.reset();
+    system_.reset();
     CoUninitialize();
   }
-  // All but the shared handler keys, which are given back without their value.
-  static std::string ExportAll() { return SavedSetupRegistry::Export(IsSharedHandlerKey); }
+  // All but the shared handler keys, which are given back without their
+  // value; the links and groups too. The templates beside this program are
+  // no installation's files: the uninstall of a scratch one leaves them.
+  std::string ExportAll() const { return system_->Export(IsSharedHandlerKey, false); }
   static void ExpectSharedHandlerKeysEmpty() {
     for (const SetupKey& key : SetupKeys()) {
       if (!IsSharedHandlerKey(key)) continue;
@@ -104,16 +83,12 @@ class Cleanup : public ::testing::Test {
   }
 
   NoMenuBuilder noMenuBuilder_;
-  std::unique_ptr<SavedSetupRegistry> registry_;
-  std::vector<std::unique_ptr<SavedPath>> files_;
+  std::unique_ptr<SystemState> system_;
 };
 
 TEST_F(Cleanup, GivesBackEverythingSetupDidAndASecondRunChangesNothing) {
-  // Previous owners of two extensions; the others had no key at all.
-  WriteRawString(HKEY_CLASSES_ROOT, ".zip", "", "OtherZip");
-  WriteRawString(HKEY_CLASSES_ROOT, ".zip", "Content Type", "application/x-other-zip");
-  WriteRawString(HKEY_CLASSES_ROOT, ".zip\\ShellNew", "FileName", "C:\\other\\empty.zip");
-  WriteRawString(HKEY_CLASSES_ROOT, ".cab", "", "CabFolder");
+  // Previous owners given back exactly; the others had no key at all.
+  PlantPreviousOwners(kOwnersGivenBackExactly);
   const std::string before = ExportAll();
 
   SetUpEverything();
@@ -122,12 +97,12 @@ TEST_F(Cleanup, GivesBackEverythingSetupDidAndASecondRunChangesNothing) {
   ASSERT_TRUE(RawKeyExists(HKEY_CLASSES_ROOT, "Kelvox\\shell\\open\\command"));
   ASSERT_TRUE(RawKeyExists(HKEY_CURRENT_USER, "Software\\Kelvox\\Setup\\.zip"));
   ASSERT_TRUE(RawKeyExists(HKEY_LOCAL_MACHINE, kAppPathKey));
-  for (const Link& link : Links()) EXPECT_TRUE(Exists(link.path)) << link.path;
+  for (const std::string& link : system_->Links().Own()) EXPECT_TRUE(Exists(link)) << link;
 
   UninstallSilently("cleanup-first");
   EXPECT_EQ(before, ExportAll());
   ExpectSharedHandlerKeysEmpty();
-  for (const Link& link : Links()) EXPECT_FALSE(Exists(link.path)) << link.path;
+  for (const std::string& link : system_->Links().Own()) EXPECT_FALSE(Exists(link)) << link;
 
   UninstallSilently("cleanup-second");
   EXPECT_EQ(before, ExportAll());
@@ -176,14 +151,20 @@ TEST_F(Cleanup, QuietUninstallEndsLeftBehindWhenARegistrationStays) {
   for (const auto& c : cases) {
     for (const bool quiet : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (quiet ? ", /quiet" : ", /s"));
-      const SavedSetupRegistry registry;
-      WriteRawString(HKEY_CLASSES_ROOT, ".zip", "", "OtherZip");
+      const SystemState system;
+      ASSERT_TRUE(system.Valid());
+      PlantPreviousOwners(kOwnersGivenBackExactly);
       SetUpEverything();
       ASSERT_EQ("Kelvox.ZIP", ReadText(HKEY_CLASSES_ROOT, ".zip", ""));
       const std::unique_ptr<DenyingKey> refusal = c.refuse();
       if (refusal) EXPECT_TRUE(refusal->Ready());
       Installation installation("cleanup-quiet", false);
       installation.WriteList("");
+      // Read before the run: once its box is closed, the job renames the
+      // program aside for its script.
+      const std::string caption = ModuleString(installation.Program(), IDS_CAPTION);
+      const std::string left = ModuleString(installation.Program(), IDS_REGISTRATION_LEFT);
+      ASSERT_FALSE(left.empty());
       if (quiet) {
         EXPECT_EQ(c.exitCode, installation.Run(" /quiet"));
       } else {
@@ -192,8 +173,8 @@ TEST_F(Cleanup, QuietUninstallEndsLeftBehindWhenARegistrationStays) {
         if (c.exitCode != exit_code::kDone) {
           const MessageBoxSeen box = CloseMessageBox(run->Id(), 60000);
           ASSERT_TRUE(box.shown) << "the registration left without a word";
-          EXPECT_EQ(ModuleString(installation.Program(), IDS_CAPTION), box.caption);
-          EXPECT_EQ(ModuleString(installation.Program(), IDS_REGISTRATION_LEFT), box.text);
+          EXPECT_EQ(caption, box.caption);
+          EXPECT_EQ(left, box.text);
         }
         EXPECT_EQ(0, run->Finish(60000)) << "held up by a box";
       }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/process_tree.h"
 #include "common/wine_helpers.h"
 #include "lang/message_section.h"
 #include "resources/resource_ids.h"
@@ -107,6 +108,20 @@ BoxRun RunToBox(const std::string& program, const std::string& arguments,
 void ExpectSilentEnd(const Outcome& outcome) {
   EXPECT_EQ(0, outcome.exitCode);
   EXPECT_EQ("", outcome.box) << "no message belongs here";
+}
+
+// A one-%s format as the program formats it: the argument for %s, % for %%.
+std::string FormatOne(const std::string& format, const std::string& argument) {
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size()) {
+      out += format[i + 1] == 's' ? argument : std::string(1, format[i + 1]);
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -258,39 +273,48 @@ TEST(HostileList, NoSpellingOfAnEntryLeavesTheInstallation) {
   EXPECT_FALSE(Exists(installation / "sub")) << "what the list really names still goes";
 }
 
-// The list cannot be opened: its message, shown in silent mode too, and
-// nothing at all changed.
+// The list cannot be read, whatever the reason: its message, in silent mode
+// too and after the question is answered yes, and nothing at all changed.
 TEST(HostileList, UnopenableListIsReportedAndChangesNothing) {
-  struct Case {
+  enum class List { Missing, Folder, HeldWithoutSharing };
+  const struct {
     const char* name;
-    bool folder;  // else a file that another process holds without sharing
-  };
-  for (const Case& c : {Case{"a folder named Uninstall.lst", true},
-                        Case{"a list held open without sharing", false}}) {
-    SCOPED_TRACE(c.name);
-    WatchedTree outside;
-    Installation installation("hostile-unopenable", false);
-    installation.AddFile("Kelvox.exe");
-    if (c.folder) {
-      installation.AddFile("Uninstall.lst\\Kelvox.exe");
-    } else {
-      installation.WriteList("Kelvox.exe\r\n");
-    }
-    HeldFile held(installation / "Uninstall.lst");
-    ASSERT_EQ(!c.folder, held.IsOpen());
-    const std::vector<std::string> before = NamesBelow(installation.Folder());
+    List list;
+  } cases[] = {{"no list", List::Missing},
+               {"a folder named Uninstall.lst", List::Folder},
+               {"a list held open without sharing", List::HeldWithoutSharing}};
+  for (const auto& c : cases) {
+    for (const char* arguments : {" /s", ""}) {
+      SCOPED_TRACE(std::string(c.name) + ", arguments \"" + arguments + "\"");
+      WatchedTree outside;
+      Installation installation("hostile-unopenable", false);
+      installation.AddFile("Kelvox.exe");
+      installation.AddFile("kelvox.gid");
+      if (c.list == List::Folder) installation.AddFile("Uninstall.lst\\Kelvox.exe");
+      if (c.list == List::HeldWithoutSharing) installation.WriteList("Kelvox.exe\r\n");
+      HeldFile held(installation / "Uninstall.lst");
+      ASSERT_EQ(c.list == List::HeldWithoutSharing, held.IsOpen());
+      const std::vector<std::string> before = NamesBelow(installation.Folder());
 
-    const BoxRun run = RunToBox(installation.Program(), " /s", installation.Folder());
-    EXPECT_EQ(0, run.exitCode);
-    ASSERT_TRUE(run.box.shown);
-    EXPECT_EQ(ModuleString(installation.Program(), IDS_CAPTION), run.box.caption);
-    std::string expected = ModuleString(installation.Program(), IDS_CANNOT_OPEN_LIST);
-    expected.replace(expected.find("%s"), 2, "Uninstall.lst");
-    EXPECT_EQ(expected, run.box.text);
-    held.Close();
-    EXPECT_EQ(before, NamesBelow(installation.Folder()));
-    EXPECT_FALSE(Exists(installation.Script()));
-    EXPECT_EQ(outside.Before(), outside.Snapshot());
+      StartedProcess program(Quoted(installation.Program()) + arguments, installation.Folder());
+      ASSERT_TRUE(program.Started());
+      if (*arguments == '\0') {
+        std::string question;
+        ASSERT_TRUE(Answer(program.Id(), IDYES, &question));
+      }
+      const MessageBoxSeen box = CloseMessageBox(program.Id(), 30000);
+      // A second box keeps the program from ending: it is then killed (-1).
+      EXPECT_EQ(0, program.Finish(20000));
+      ASSERT_TRUE(box.shown);
+      EXPECT_EQ(ModuleString(installation.Program(), IDS_CAPTION), box.caption);
+      EXPECT_EQ(FormatOne(ModuleString(installation.Program(), IDS_CANNOT_OPEN_LIST),
+                          "Uninstall.lst"),
+                box.text);
+      held.Close();
+      EXPECT_EQ(before, NamesBelow(installation.Folder()));
+      EXPECT_FALSE(Exists(installation.Script()));
+      EXPECT_EQ(outside.Before(), outside.Snapshot());
+    }
   }
 }
 
@@ -308,20 +332,6 @@ std::string LanguageEntry(const std::string& program, UINT id, const std::string
     escaped += c;
   }
   return std::string(key) + "=\"" + escaped + "\"\r\n";
-}
-
-// A one-%s format as the program formats it: the argument for %s, % for %%.
-std::string FormatOne(const std::string& format, const std::string& argument) {
-  std::string out;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size()) {
-      out += format[i + 1] == 's' ? argument : std::string(1, format[i + 1]);
-      ++i;
-    } else {
-      out += format[i];
-    }
-  }
-  return out;
 }
 
 // The texts a case translates (null: none), and whether the two format
@@ -473,16 +483,27 @@ TEST(HostileEnvironment, ScriptSurvivesOddTemporaryFoldersAndInterpreters) {
 
     const std::string& program = installation.Program();
     if (c.expect == Expect::Removed) {
-      ExpectSilentEnd(RunSilent(program, " /s", installation.Folder()));
+      // The script is in the program's tree: once the tree has emptied, it
+      // has run to its end. The rows without a script rest on this.
+      ProcessTree run(Quoted(program) + " /s", installation.Folder());
+      ASSERT_TRUE(run.Started());
+      ASSERT_TRUE(run.WaitForAll(60000)) << "held up by a box, or the script never ended";
+      EXPECT_EQ(0, run.ExitCode());
+      EXPECT_FALSE(Exists(installation.Folder())) << "the tree emptied before the script ran";
     } else {
       // No script runs: the user is told to delete the program, under the
-      // name it has again.
-      const BoxRun run = RunToBox(program, " /s", installation.Folder());
-      EXPECT_EQ(0, run.exitCode);
-      ASSERT_TRUE(run.box.shown) << "the program is left without a word";
+      // name it has again. Every process of the program's tree has ended: a
+      // script it had started would have run to its end, and the program
+      // file, checked below, would be gone.
+      ProcessTree run(Quoted(program) + " /s", installation.Folder());
+      ASSERT_TRUE(run.Started());
+      const MessageBoxSeen box = CloseMessageBox(run.Id(), 30000);
+      ASSERT_TRUE(run.WaitForAll(60000)) << "the program, or what it started, still runs";
+      EXPECT_EQ(0, run.ExitCode());
+      ASSERT_TRUE(box.shown) << "the program is left without a word";
       EXPECT_EQ(ModuleString(program, IDS_UNINSTALL_DONE) + "\n" +
                     FormatOne(ModuleString(program, IDS_DELETE_BY_HAND), program),
-                run.box.text);
+                box.text);
     }
     EXPECT_FALSE(Exists(installation / "sub")) << "the job ran";
     switch (c.expect) {

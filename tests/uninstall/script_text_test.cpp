@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/config.h"
+#include "uninstall/golden_script.h"
 #include "uninstall/script_text.h"
 
 namespace {
@@ -17,77 +18,41 @@ std::string Build(bool nt, const char* m, const char* d, const char* p) {
   return std::string(text, length < 0 ? 0 : length);
 }
 
-// The whole script, written out: the first line for the family, five
-// attempt blocks, the end block; CR LF, and no line end after the last line.
+// The script of each case: the paths as given, and as the script must spell
+// them (quoted by GoldenScript).
 struct ScriptCase {
   const char* name;
   bool nt;
   const char* program;
   const char* folder;
   const char* script;
-  const char* golden;
+  const char* programSpelled;
+  const char* folderSpelled;
+  const char* scriptSpelled;
+  std::string Golden(bool warningLine = true) const {
+    return uninstall_testing::GoldenScript(nt, programSpelled, folderSpelled, scriptSpelled,
+                                           warningLine);
+  }
 };
 
 const ScriptCase kScripts[] = {
-    {"NT family", true, "C:\\K v\\u.exe", "C:\\K v", "C:\\T\\s.bat",
-     "\"C:\\K v\\u.exe\" /wait\r\n"
-     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
-     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
-     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
-     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
-     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
-     ":done\r\n"
-     "if exist \"C:\\K v\\u.exe\" \"C:\\K v\\u.exe\" /warning\r\n"
-     "del \"C:\\T\\s.bat\""},
-    {"9x family", false, "C:\\K v\\u.exe", "C:\\K v", "C:\\T\\s.bat",
-     "start /wait \"C:\\K v\\u.exe\" /wait\r\n"
-     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
-     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
-     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
-     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
-     "del \"C:\\K v\\u.exe\"\r\nrd \"C:\\K v\"\r\nif not exist \"C:\\K v\\u.exe\" goto done\r\n"
-     ":done\r\n"
-     "if exist \"C:\\K v\\u.exe\" \"C:\\K v\\u.exe\" /warning\r\n"
-     "del \"C:\\T\\s.bat\""},
+    {"NT family", true, "C:\\K v\\u.exe", "C:\\K v", "C:\\T\\s.bat", "C:\\K v\\u.exe", "C:\\K v",
+     "C:\\T\\s.bat"},
+    {"9x family", false, "C:\\K v\\u.exe", "C:\\K v", "C:\\T\\s.bat", "C:\\K v\\u.exe", "C:\\K v",
+     "C:\\T\\s.bat"},
     // Every % doubled, so the interpreter reads each path back unchanged;
     // the other characters the interpreter knows stay as they are.
     {"percent signs", true, "C:\\1%\\%T%\\u^&!.exe", "C:\\1%\\%T%", "C:\\t%x\\s.bat",
-     "\"C:\\1%%\\%%T%%\\u^&!.exe\" /wait\r\n"
-     "del \"C:\\1%%\\%%T%%\\u^&!.exe\"\r\nrd \"C:\\1%%\\%%T%%\"\r\n"
-     "if not exist \"C:\\1%%\\%%T%%\\u^&!.exe\" goto done\r\n"
-     "del \"C:\\1%%\\%%T%%\\u^&!.exe\"\r\nrd \"C:\\1%%\\%%T%%\"\r\n"
-     "if not exist \"C:\\1%%\\%%T%%\\u^&!.exe\" goto done\r\n"
-     "del \"C:\\1%%\\%%T%%\\u^&!.exe\"\r\nrd \"C:\\1%%\\%%T%%\"\r\n"
-     "if not exist \"C:\\1%%\\%%T%%\\u^&!.exe\" goto done\r\n"
-     "del \"C:\\1%%\\%%T%%\\u^&!.exe\"\r\nrd \"C:\\1%%\\%%T%%\"\r\n"
-     "if not exist \"C:\\1%%\\%%T%%\\u^&!.exe\" goto done\r\n"
-     "del \"C:\\1%%\\%%T%%\\u^&!.exe\"\r\nrd \"C:\\1%%\\%%T%%\"\r\n"
-     "if not exist \"C:\\1%%\\%%T%%\\u^&!.exe\" goto done\r\n"
-     ":done\r\n"
-     "if exist \"C:\\1%%\\%%T%%\\u^&!.exe\" \"C:\\1%%\\%%T%%\\u^&!.exe\" /warning\r\n"
-     "del \"C:\\t%%x\\s.bat\""},
+     "C:\\1%%\\%%T%%\\u^&!.exe", "C:\\1%%\\%%T%%", "C:\\t%%x\\s.bat"},
     // OEM or double-byte bytes are the caller's; 0x5C after a lead byte too.
     {"bytes above ASCII", true, "C:\\\x82\\\xB1\x5C\\u.exe", "C:\\\x82\\\xB1\x5C", "C:\\T\\s.bat",
-     "\"C:\\\x82\\\xB1\x5C\\u.exe\" /wait\r\n"
-     "del \"C:\\\x82\\\xB1\x5C\\u.exe\"\r\nrd \"C:\\\x82\\\xB1\x5C\"\r\n"
-     "if not exist \"C:\\\x82\\\xB1\x5C\\u.exe\" goto done\r\n"
-     "del \"C:\\\x82\\\xB1\x5C\\u.exe\"\r\nrd \"C:\\\x82\\\xB1\x5C\"\r\n"
-     "if not exist \"C:\\\x82\\\xB1\x5C\\u.exe\" goto done\r\n"
-     "del \"C:\\\x82\\\xB1\x5C\\u.exe\"\r\nrd \"C:\\\x82\\\xB1\x5C\"\r\n"
-     "if not exist \"C:\\\x82\\\xB1\x5C\\u.exe\" goto done\r\n"
-     "del \"C:\\\x82\\\xB1\x5C\\u.exe\"\r\nrd \"C:\\\x82\\\xB1\x5C\"\r\n"
-     "if not exist \"C:\\\x82\\\xB1\x5C\\u.exe\" goto done\r\n"
-     "del \"C:\\\x82\\\xB1\x5C\\u.exe\"\r\nrd \"C:\\\x82\\\xB1\x5C\"\r\n"
-     "if not exist \"C:\\\x82\\\xB1\x5C\\u.exe\" goto done\r\n"
-     ":done\r\n"
-     "if exist \"C:\\\x82\\\xB1\x5C\\u.exe\" \"C:\\\x82\\\xB1\x5C\\u.exe\" /warning\r\n"
-     "del \"C:\\T\\s.bat\""},
+     "C:\\\x82\\\xB1\x5C\\u.exe", "C:\\\x82\\\xB1\x5C", "C:\\T\\s.bat"},
 };
 
 TEST(SelfRemovalScript, GoldenTexts) {
   for (const ScriptCase& row : kScripts) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.golden, Build(row.nt, row.program, row.folder, row.script));
+    EXPECT_EQ(row.Golden(), Build(row.nt, row.program, row.folder, row.script));
   }
 }
 
@@ -100,12 +65,7 @@ TEST(SelfRemovalScript, QuietScriptIsTheSameWithoutItsWarningLine) {
     const int length = BuildSelfRemovalScript(text, sizeof(text), row.nt, row.program, row.folder,
                                               row.script, ScriptWarning::kNone);
     ASSERT_GE(length, 0);
-    std::string expected = row.golden;
-    const size_t start = expected.find("if exist ");
-    const size_t end = expected.find(" /warning\r\n", start);
-    ASSERT_NE(std::string::npos, end);
-    expected.erase(start, end + std::strlen(" /warning\r\n") - start);
-    EXPECT_EQ(expected, std::string(text, length));
+    EXPECT_EQ(row.Golden(false), std::string(text, length));
     EXPECT_EQ(std::string::npos, std::string(text, length).find("/warning"));
   }
 }
@@ -121,7 +81,8 @@ TEST(SelfRemovalScript, LongestPathsFitTheScriptBuffer) {
 
 TEST(SelfRemovalScript, TooSmallBufferGivesNothingAndStaysInside) {
   const ScriptCase& row = kScripts[0];
-  const int full = static_cast<int>(std::strlen(row.golden));
+  const std::string golden = row.Golden();
+  const int full = static_cast<int>(golden.size());
   for (int size : {1, 10, full, full + 1}) {
     SCOPED_TRACE(size);
     std::string buffer(size + 8, '#');
@@ -131,7 +92,7 @@ TEST(SelfRemovalScript, TooSmallBufferGivesNothingAndStaysInside) {
     if (length < 0) {
       EXPECT_EQ('\0', buffer[0]);
     } else {
-      EXPECT_EQ(row.golden, buffer.substr(0, length));
+      EXPECT_EQ(golden, buffer.substr(0, length));
     }
     EXPECT_EQ(std::string(8, '#'), buffer.substr(size));
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/wine_helpers.h"
+#include "uninstall/golden_script.h"
 #include "uninstall/uninstall_support.h"
 
 using namespace testing_support;
@@ -28,29 +29,18 @@ class UninstallCp936 : public ::testing::Test {
 };
 
 // The script's paths keep their ANSI bytes, trail bytes of 0x5C included;
-// only every % is doubled. Lines end in CR LF, the last one has none.
-#define KVX_PROGRAM "\"C:\\kvxtest\\s\xD0\xB6\xD4\xD8\xB1\x5C 1%%-<pid>\\uninstall.exe.0.tmp\""
-#define KVX_FOLDER "\"C:\\kvxtest\\s\xD0\xB6\xD4\xD8\xB1\x5C 1%%-<pid>\""
-#define KVX_SCRIPT \
-  "\"C:\\kvxtest\\s\xD0\xB6\xD4\xD8\xB1\x5C 1%% temp %%x-<pid>\\<script folder>\\Uninstall_Kvx.Bat\""
-const char kScript[] =
-    KVX_PROGRAM " /wait\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    ":done\r\nif exist " KVX_PROGRAM " " KVX_PROGRAM " /warning\r\ndel " KVX_SCRIPT;
-#undef KVX_PROGRAM
-#undef KVX_FOLDER
-#undef KVX_SCRIPT
-
+// only every % is doubled.
 TEST_F(UninstallCp936, ScriptKeepsTheAnsiBytes) {
   const std::string name = std::string("s") + kChinese + kTrailBackslash + " 1%";
   Installation installation(name.c_str(), false);
   installation.WriteList("");
   ASSERT_EQ(0, installation.Run(" /s"));
-  EXPECT_EQ(WithPid(kScript, installation.ScriptFolder()), ReadFileBytes(installation.Script()));
+  const std::string folder = std::string("C:\\kvxtest\\s") + kChinese + kTrailBackslash + " 1%%-<pid>";
+  const std::string script = std::string("C:\\kvxtest\\s") + kChinese + kTrailBackslash +
+                             " 1%% temp %%x-<pid>\\<script folder>\\Uninstall_Kvx.Bat";
+  EXPECT_EQ(WithPid(GoldenScript(true, folder + "\\uninstall.exe.0.tmp", folder, script),
+                    installation.ScriptFolder()),
+            ReadFileBytes(installation.Script()));
 }
 
 TEST_F(UninstallCp936, RemovesNamesWithTrailBackslashBytes) {

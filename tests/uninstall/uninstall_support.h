@@ -95,6 +95,21 @@ inline std::string TreeSnapshot(const std::string& folder) {
   return out;
 }
 
+// Answers the program's confirmation with `answer`, and waits until the box
+// is gone so that the next search cannot find it again.
+inline bool Answer(DWORD processId, WPARAM answer, std::string* text) {
+  HWND box = testing_support::WaitForProcessWindow(processId, "#32770", 30000);
+  if (!box) return false;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char className[64];
+    GetClassNameA(child, className, sizeof(className));
+    if (lstrcmpiA(className, "Static") == 0 && !testing_support::WindowText(child).empty()) *text = testing_support::WindowText(child);
+  }
+  PostMessageA(box, WM_COMMAND, answer, 0);
+  for (int i = 0; i < 300 && IsWindow(box); ++i) Sleep(100);
+  return !IsWindow(box);
+}
+
 // A file held open with share mode 0: it can be neither deleted nor renamed.
 class HeldFile {
  public:

@@ -15,6 +15,7 @@
 #include "common/wine_helpers.h"
 #include "lang/local_strings.h"
 #include "resources/resource_ids.h"
+#include "uninstall/golden_script.h"
 #include "uninstall/uninstall.h"
 #include "uninstall/uninstall_support.h"
 
@@ -23,38 +24,22 @@ using namespace uninstall_testing;
 
 namespace {
 
-// The scripts as the interpreter must find them: every path quoted, in the
-// OEM code page (0xE9, e acute in 1252, is 0x82 in code page 437), every %
-// doubled; lines end in CR LF, the last one has none.
-#define KVX_PROGRAM "\"C:\\kvxtest\\s 1%%x \x82-<pid>\\uninstall.exe.0.tmp\""
-#define KVX_FOLDER "\"C:\\kvxtest\\s 1%%x \x82-<pid>\""
-#define KVX_SCRIPT "\"C:\\kvxtest\\s 1%%x \x82 temp %%x-<pid>\\<script folder>\\Uninstall_Kvx.Bat\""
-const char kNtFamilyScript[] =
-    KVX_PROGRAM " /wait\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    ":done\r\nif exist " KVX_PROGRAM " " KVX_PROGRAM " /warning\r\ndel " KVX_SCRIPT;
-#undef KVX_PROGRAM
-#undef KVX_FOLDER
-#undef KVX_SCRIPT
-
-#define KVX_PROGRAM "\"C:\\kvxtest\\uninstall-9x-<pid>\\kvx9x-<pid>.exe.0.tmp\""
-#define KVX_FOLDER "\"C:\\kvxtest\\uninstall-9x-<pid>\""
-#define KVX_SCRIPT "\"C:\\kvxtest\\uninstall-9x temp %%x-<pid>\\Uninstall_Kvx.Bat\""
-const char kNineXFamilyScript[] =
-    "start /wait " KVX_PROGRAM " /wait\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    "del " KVX_PROGRAM "\r\nrd " KVX_FOLDER "\r\nif not exist " KVX_PROGRAM " goto done\r\n"
-    ":done\r\nif exist " KVX_PROGRAM " " KVX_PROGRAM " /warning\r\ndel " KVX_SCRIPT;
-#undef KVX_PROGRAM
-#undef KVX_FOLDER
-#undef KVX_SCRIPT
+// The scripts' paths as the interpreter must find them: quoted (by
+// GoldenScript), in the OEM code page (0xE9, e acute in 1252, is 0x82 in code
+// page 437), every % doubled; the program renamed aside for the script.
+std::string NtFamilyScript(const Installation& installation, bool warningLine = true) {
+  return WithPid(GoldenScript(true, "C:\\kvxtest\\s 1%%x \x82-<pid>\\uninstall.exe.0.tmp",
+                              "C:\\kvxtest\\s 1%%x \x82-<pid>",
+                              "C:\\kvxtest\\s 1%%x \x82 temp %%x-<pid>\\<script folder>\\Uninstall_Kvx.Bat",
+                              warningLine),
+                 installation.ScriptFolder());
+}
+// On the 9x family the script lies in the temporary folder itself.
+std::string NineXFamilyScript() {
+  return WithPid(GoldenScript(false, "C:\\kvxtest\\uninstall-9x-<pid>\\kvx9x-<pid>.exe.0.tmp",
+                              "C:\\kvxtest\\uninstall-9x-<pid>",
+                              "C:\\kvxtest\\uninstall-9x temp %%x-<pid>\\Uninstall_Kvx.Bat"));
+}
 
 // Waits for the program's end; a program that shows a box it should not is
 // ended, so that no test leaves it behind.
@@ -71,21 +56,6 @@ void RunSilentlyWithoutBox(const Installation& installation) {
   const auto program = installation.Start(" /s");
   ASSERT_TRUE(program->Started());
   Ends(*program);
-}
-
-// Answers the program's confirmation with `answer`, and waits until the box
-// is gone so that the next search cannot find it again.
-bool Answer(DWORD processId, WPARAM answer, std::string* text) {
-  HWND box = WaitForProcessWindow(processId, "#32770", 30000);
-  if (!box) return false;
-  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    char className[64];
-    GetClassNameA(child, className, sizeof(className));
-    if (lstrcmpiA(className, "Static") == 0 && !WindowText(child).empty()) *text = WindowText(child);
-  }
-  PostMessageA(box, WM_COMMAND, answer, 0);
-  for (int i = 0; i < 300 && IsWindow(box); ++i) Sleep(100);
-  return !IsWindow(box);
 }
 
 const std::string kLongLine(5000, 'x');
@@ -123,6 +93,11 @@ TEST(Uninstall, RemovesARealInstallationAndSchedulesAHeldFileOnce) {
       "last.txt");
   HeldFile locked(installation / "locked.bin");
   ASSERT_TRUE(locked.IsOpen());
+  // Read before the run: once its box is closed, the job renames the
+  // program aside for its script.
+  const std::string caption = ModuleString(installation.Program(), IDS_CAPTION);
+  const std::string restart = ModuleString(installation.Program(), IDS_RESTART_NEEDED);
+  ASSERT_FALSE(restart.empty());
 
   const auto program = installation.Start(" /s");
   ASSERT_TRUE(program->Started());
@@ -130,8 +105,8 @@ TEST(Uninstall, RemovesARealInstallationAndSchedulesAHeldFileOnce) {
   // silent mode too, after all passes and after the list is gone.
   const MessageBoxSeen box = CloseMessageBox(program->Id(), 60000);
   ASSERT_TRUE(box.shown);
-  EXPECT_EQ(ModuleString(installation.Program(), IDS_CAPTION), box.caption);
-  EXPECT_EQ(ModuleString(installation.Program(), IDS_RESTART_NEEDED), box.text);
+  EXPECT_EQ(caption, box.caption);
+  EXPECT_EQ(restart, box.text);
   EXPECT_TRUE(Ends(*program)) << "a second box?";
   locked.Close();
 
@@ -196,8 +171,7 @@ TEST(Uninstall, ScriptBytesAreExactlyTheSelfRemovalLines) {
   Installation installation("s 1%x \xE9", false);
   installation.WriteList("");
   RunSilentlyWithoutBox(installation);
-  EXPECT_EQ(WithPid(kNtFamilyScript, installation.ScriptFolder()),
-            ReadFileBytes(installation.Script()));
+  EXPECT_EQ(NtFamilyScript(installation), ReadFileBytes(installation.Script()));
   // The interpreter ran nothing: the program stays (renamed aside for the
   // script), the list is gone.
   EXPECT_TRUE(Exists(installation.ProgramAside()));
@@ -208,12 +182,7 @@ TEST(Uninstall, QuietScriptIsTheSilentOneWithoutItsWarningLine) {
   Installation installation("s 1%x \xE9", false);
   installation.WriteList("");
   EXPECT_EQ(0, installation.Run(" /quiet"));
-  std::string expected = WithPid(kNtFamilyScript, installation.ScriptFolder());
-  const size_t start = expected.find("if exist ");
-  const size_t end = expected.find(" /warning\r\n");
-  ASSERT_NE(std::string::npos, end);
-  expected.erase(start, end + std::strlen(" /warning\r\n") - start);
-  EXPECT_EQ(expected, ReadFileBytes(installation.Script()));
+  EXPECT_EQ(NtFamilyScript(installation, false), ReadFileBytes(installation.Script()));
 }
 
 TEST(Uninstall, FileInUseIsRenamedAndScheduled) {
@@ -417,31 +386,6 @@ TEST(Uninstall, AnswerNoChangesNothing) {
   EXPECT_FALSE(Exists(installation.Script()));
 }
 
-TEST(Uninstall, MissingListIsReportedAndChangesNothing) {
-  for (const char* arguments : {" /s", ""}) {
-    SCOPED_TRACE(arguments);
-    Installation installation("uninstall-no-list", false);
-    installation.AddFile("Kelvox.exe");
-    installation.AddFile("kelvox.gid");
-    const std::vector<std::string> before = NamesBelow(installation.Folder());
-    const auto program = installation.Start(arguments);
-    ASSERT_TRUE(program->Started());
-    if (*arguments == '\0') {
-      std::string question;
-      ASSERT_TRUE(Answer(program->Id(), IDYES, &question));
-    }
-    const MessageBoxSeen box = CloseMessageBox(program->Id(), 30000);
-    EXPECT_TRUE(box.shown);
-    EXPECT_EQ(ModuleString(installation.Program(), IDS_CAPTION), box.caption);
-    std::string expected = ModuleString(installation.Program(), IDS_CANNOT_OPEN_LIST);
-    expected.replace(expected.find("%s"), 2, "Uninstall.lst");
-    EXPECT_EQ(expected, box.text);
-    EXPECT_TRUE(Ends(*program));
-    EXPECT_EQ(before, NamesBelow(installation.Folder()));
-    EXPECT_FALSE(Exists(installation.Script()));
-  }
-}
-
 TEST(Uninstall, HostileListTouchesNothingOutside) {
   PendingRenames pending;
   ScratchFolder victims("uninstall-victims");
@@ -629,7 +573,7 @@ TEST(Uninstall, NineXFamilyKeepsEveryWininitEntry) {
   }
   EXPECT_EQ(expected, ReadFileBytes(wininit));
   EXPECT_TRUE(pending.Deletions().empty());
-  EXPECT_EQ(WithPid(kNineXFamilyScript), ReadFileBytes(installation.Script()));
+  EXPECT_EQ(NineXFamilyScript(), ReadFileBytes(installation.Script()));
 }
 
 }  // namespace
