@@ -5,6 +5,8 @@
 #include <string>
 
 #include "common/wine_helpers.h"
+#include "lang/local_strings.h"
+#include "support/product.h"
 
 namespace testing_support {
 
@@ -333,7 +335,7 @@ bool WaitUntilGone(const std::string& path, DWORD timeoutMs) {
 std::vector<std::string> ScriptFolders(const std::string& temp) {
   std::vector<std::string> folders;
   WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((temp + "\\KvxUninstall-*").c_str(), &found);
+  const HANDLE search = FindFirstFileA((temp + "\\" KVX_SCRIPT_FOLDER_PREFIX "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return folders;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -345,10 +347,10 @@ std::vector<std::string> ScriptFolders(const std::string& temp) {
 
 std::string FindScript(const std::string& temp) {
   for (const std::string& folder : ScriptFolders(temp)) {
-    if (Exists(folder + "\\Uninstall_Kvx.Bat")) return folder + "\\Uninstall_Kvx.Bat";
+    if (Exists(folder + "\\" KVX_SCRIPT_NAME)) return folder + "\\" KVX_SCRIPT_NAME;
   }
-  if (Exists(temp + "\\Uninstall_Kvx.Bat")) return temp + "\\Uninstall_Kvx.Bat";
-  return temp + "\\KvxUninstall-none\\Uninstall_Kvx.Bat";
+  if (Exists(temp + "\\" KVX_SCRIPT_NAME)) return temp + "\\" KVX_SCRIPT_NAME;
+  return temp + "\\" KVX_SCRIPT_FOLDER_PREFIX "none\\" KVX_SCRIPT_NAME;
 }
 
 namespace {
@@ -439,11 +441,6 @@ MessageBoxSeen CloseMessageBox(DWORD processId, DWORD timeoutMs) {
   return seen;
 }
 
-}  // namespace testing_support
-
-#include "lang/local_strings.h"
-
-namespace testing_support {
 
 EnglishStrings::EnglishStrings()
     : module_(LoadLibraryExA((TestFolder() + "..\\kvxlng.dll").c_str(), nullptr,

@@ -28,10 +28,12 @@ std::string VolumeExtension(int n) {
 }
 
 const char* const kSharedHandlerKeys[6] = {
-    "*\\shellex\\ContextMenuHandlers\\Kelvox",     "Folder\\shellex\\ContextMenuHandlers\\Kelvox",
-    "Folder\\shellex\\DragDropHandlers\\Kelvox",   "Drive\\shellex\\DragDropHandlers\\Kelvox",
-    "Directory\\shellex\\ContextMenuHandlers\\Kelvox",
-    "Directory\\shellex\\DragDropHandlers\\Kelvox"};
+    "*\\shellex\\ContextMenuHandlers\\" KVX_HANDLER_NAME,
+    "Folder\\shellex\\ContextMenuHandlers\\" KVX_HANDLER_NAME,
+    "Folder\\shellex\\DragDropHandlers\\" KVX_HANDLER_NAME,
+    "Drive\\shellex\\DragDropHandlers\\" KVX_HANDLER_NAME,
+    "Directory\\shellex\\ContextMenuHandlers\\" KVX_HANDLER_NAME,
+    "Directory\\shellex\\DragDropHandlers\\" KVX_HANDLER_NAME};
 
 std::vector<SetupKey> SetupKeys() {
   std::vector<SetupKey> keys;

@@ -1,4 +1,5 @@
 #include "common/system_state.h"
+#include "support/product.h"
 
 #include <shlobj.h>
 
@@ -9,10 +10,10 @@ LinkPlaces::LinkPlaces()
       startMenu(SpecialFolder(CSIDL_STARTMENU, true)),
       programs(SpecialFolder(CSIDL_PROGRAMS, true)),
       commonPrograms(SpecialFolder(CSIDL_COMMON_PROGRAMS, true)),
-      desktopLink(desktop + "\\Kelvox.lnk"),
-      startMenuLink(startMenu + "\\Kelvox.lnk"),
-      userGroup(programs + "\\Kelvox"),
-      commonGroup(commonPrograms + "\\Kelvox"),
+      desktopLink(desktop + "\\" KVX_LINK_NAME),
+      startMenuLink(startMenu + "\\" KVX_LINK_NAME),
+      userGroup(programs + "\\" KVX_GROUP_NAME),
+      commonGroup(commonPrograms + "\\" KVX_GROUP_NAME),
       userStartupHelp(programs + "\\Startup\\Help.lnk"),
       commonStartupHelp(commonPrograms + "\\Startup\\Help.lnk") {}
 
@@ -24,7 +25,7 @@ std::vector<std::string> LinkPlaces::All() const {
 }
 
 std::vector<std::string> TemplateFiles() {
-  return {TestFolder() + "kvxnew.dat", TestFolder() + "zipnew.dat"};
+  return {TestFolder() + KVX_OWN_TEMPLATE_FILE, TestFolder() + KVX_ZIP_TEMPLATE_FILE};
 }
 
 const PreviousOwner kPreviousOwners[4] = {

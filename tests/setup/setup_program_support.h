@@ -87,17 +87,20 @@ class ProductInstallation : public Installation {
  public:
   ProductInstallation(const char* name, const std::string& below, bool englishModule)
       : Installation(name, true, "uninstall.exe", " temp", below) {
-    CopyFileA((TestFolder() + "kvxmarker.exe").c_str(), (*this / "Kelvox.exe").c_str(), FALSE);
-    CopyFileA((TestFolder() + "kvxmarker.exe").c_str(), (*this / "kvxext.dll").c_str(), FALSE);
-    WriteFileBytes(*this / "Kelvox.hlp", "help");
-    WriteFileBytes(*this / "Kvx.txt", "manual");
-    WriteFileBytes(*this / "license.txt", "licence");
-    WriteFileBytes(*this / "order.htm", "<p>prices</p>");
+    CopyFileA((TestFolder() + "kvxmarker.exe").c_str(), (*this / KVX_MAIN_PROGRAM).c_str(), FALSE);
+    CopyFileA((TestFolder() + "kvxmarker.exe").c_str(), (*this / KVX_SHELL_MODULE_32).c_str(),
+              FALSE);
+    WriteFileBytes(*this / KVX_HELP_LINK_TARGET, "help");
+    WriteFileBytes(*this / KVX_MANUAL_FILE, "manual");
+    WriteFileBytes(*this / KVX_LICENCE_FILE, "licence");
+    WriteFileBytes(*this / KVX_PRICE_LIST_FILE, "<p>prices</p>");
     std::string list =
-        "Kelvox.exe\r\nkvxext.dll\r\nKelvox.hlp\r\nKvx.txt\r\nlicense.txt\r\norder.htm\r\n"
-        "kvxnew.dat\r\nzipnew.dat\r\nuninstall.lng\r\n";
+        KVX_MAIN_PROGRAM "\r\n" KVX_SHELL_MODULE_32 "\r\n" KVX_HELP_LINK_TARGET "\r\n" KVX_MANUAL_FILE
+        "\r\n" KVX_LICENCE_FILE "\r\n" KVX_PRICE_LIST_FILE "\r\n" KVX_OWN_TEMPLATE_FILE
+        "\r\n" KVX_ZIP_TEMPLATE_FILE "\r\n" KVX_LANGUAGE_FILE "\r\n";
     if (englishModule) {
-      CopyFileA((TestFolder() + "..\\kvxlng.dll").c_str(), (*this / "kvxlng.dll").c_str(), FALSE);
+      CopyFileA((TestFolder() + "..\\" KVX_LANGUAGE_MODULE).c_str(),
+                (*this / KVX_LANGUAGE_MODULE).c_str(), FALSE);
       list += "kvxlng.dll\r\n";
     }
     WriteList(list + "uninstall.exe\r\nUninstall.lst\r\n");
@@ -148,7 +151,7 @@ inline BOOL CALLBACK MatchFolderWindow(HWND window, LPARAM parameter) {
   return TRUE;
 }
 inline std::vector<HWND> GroupWindows() {
-  FolderWindows search = {"Kelvox", {}};
+  FolderWindows search = {KVX_GROUP_NAME, {}};
   EnumWindows(MatchFolderWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -277,8 +280,8 @@ class SetupProgramFixture : public ::testing::Test {
     }
     // Nothing anywhere else in the program folders: no link beside the
     // group, no file holding a stream.
-    std::vector<std::string> expectedNew = {"Kelvox"};
-    for (const std::string& link : links) expectedNew.push_back("Kelvox\\" + link);
+    std::vector<std::string> expectedNew = {KVX_GROUP_NAME};
+    for (const std::string& link : links) expectedNew.push_back(KVX_GROUP_NAME "\\" + link);
     std::sort(expectedNew.begin(), expectedNew.end());
     EXPECT_EQ(expectedNew, NewNames(programsBefore, programs));
     EXPECT_EQ(expectedNew, NewNames(commonBefore, commonPrograms));

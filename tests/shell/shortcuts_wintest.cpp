@@ -18,6 +18,7 @@
 #include "shell/shortcuts.h"
 #include "support/shortfall.h"
 #include "support/system.h"
+#include "support/product.h"
 
 using namespace testing_support;
 
@@ -121,7 +122,7 @@ TEST_F(LinkTest, CreateShortcutRefusesLongRelativeAndTargetlessLinks) {
 
 TEST_F(LinkTest, DeleteFolderTreeDeletesAllOrRefuses) {
   ScratchFolder scratch("tree");
-  const std::string group = scratch / "Kelvox";
+  const std::string group = scratch / KVX_GROUP_NAME;
   CreateDirectoryA(group.c_str(), nullptr);
   CreateDirectoryA((group + "\\sub").c_str(), nullptr);
   WriteFileBytes(group + "\\notes.txt", "mine");
