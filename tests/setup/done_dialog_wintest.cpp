@@ -163,7 +163,7 @@ TEST_F(DoneDialog, ShowsTheInstallationFolderAsItIsWithTheEnvironmentsIconAndFon
   }
   char after[MAX_PATH] = "";
   ASSERT_NE(0u, GetCurrentDirectoryA(sizeof(after), after));
-  EXPECT_STREQ(current, after) << "the folder shown is the place's, not the current one";
+  EXPECT_STREQ(current, after) << "the dialog leaves the current folder as it found it";
 }
 
 TEST_F(DoneDialog, RunStartsTheInstalledProgramQuotedNeverAPlantedOne) {
